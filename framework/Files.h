@@ -1,0 +1,102 @@
+#pragma once
+// Folder items, classic paths, special folders and pictures.
+//
+// A classic path names a file by its volume and the folders that lead to it,
+// joined by ":": "HOLMVERA-vol3:fonts:vol3:TovrekStd-Light". A folder's path
+// ends with ":". A path resolves when its volume is mounted, every component
+// but the last is an existing folder, and no component is empty (but a
+// closing one), ".", "..", or holds "/" or a NUL, so no path leaves its volume.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/Ref.h"
+
+// A picture read from a file.
+class Picture {
+ public:
+  ~Picture();
+  int32_t Width() const;
+  int32_t Height() const;
+  struct Impl;
+  const Impl& impl() const { return *d_; }
+  explicit Picture(std::unique_ptr<Impl> d);
+
+ private:
+  std::unique_ptr<Impl> d_;
+};
+
+// Outcomes of the last file operation, kept on the item.
+enum FileError : int32_t {
+  kFileNoError = 0,
+  kFileNotFound = 101,       // the source or the destination's folder is missing
+  kFileAccessDenied = 102,   // no permission
+  kFileDiskFull = 103,
+  kFileIOError = 104,        // a read or write failed
+  kFileInTheWay = 105,       // a folder stands where the file should go
+  kFileAbandoned = 106,      // the run was stopped while the copy went on
+};
+
+// A file or folder, existing or not, named by a resolved classic path.
+class FolderItem {
+ public:
+  FolderItem(std::string volumeName, std::filesystem::path volumeFolder,
+             std::vector<std::string> components);
+
+  bool Exists() const;      // a symbolic link counts as existing, whatever it points at
+  bool Directory() const;   // an existing folder
+  std::string Name() const; // the last component; the volume's name for a volume
+  std::string AbsolutePath() const;  // classic; a folder's ends in ":"
+  int64_t Length() const;   // size in bytes of a file; 0 when none
+
+  // The items directly in this folder, counted from 1, in name order. The folder
+  // is listed once, on the first call of either, and that list is kept.
+  int32_t Count() const;
+  Ref<FolderItem> Item(int32_t k) const;  // nil outside 1 to Count
+  Ref<FolderItem> Child(const std::string& name) const;  // nil when the name cannot be a component
+  Ref<FolderItem> Parent() const;  // nil for a volume
+
+  // Copies this file into the destination folder under this file's name, or,
+  // when the destination is not an existing folder, onto the destination's
+  // name. An existing file there is replaced; the copy is written beside it and
+  // renamed into place, so the target is never half-written and a symbolic
+  // link standing there is replaced, never followed. Nothing is left behind
+  // when it fails. Long copies yield between chunks. The outcome is in LastErrorCode.
+  void CopyFileTo(const Ref<FolderItem>& destination);
+  // Deletes the file, or the folder when empty. The outcome is in LastErrorCode.
+  void Delete();
+  int32_t LastErrorCode() const { return lastError_; }
+
+  // The file read as a picture, or nil.
+  Ref<Picture> OpenAsPicture() const;
+
+  // Where this item is on the machine.
+  std::filesystem::path NativePath() const;
+
+ private:
+  struct Listing;
+  std::string volumeName_;
+  std::filesystem::path volumeFolder_;
+  std::vector<std::string> components_;
+  mutable std::shared_ptr<const Listing> listing_;
+  int32_t lastError_ = kFileNoError;
+  void ListOnce() const;
+};
+
+// The item of a classic path (path type 0), existing or not, or nil when the
+// path does not resolve.
+Ref<FolderItem> GetFolderItem(const std::string& path, int32_t pathType = 0);
+
+// Volume(0) is the startup volume; there are no others by number.
+Ref<FolderItem> Volume(int32_t index);
+
+namespace SpecialFolder {
+// The temporary folder private to this run.
+Ref<FolderItem> Temporary();
+}  // namespace SpecialFolder
+
+// The folder "Resources" in the parent of the folder that holds the program.
+Ref<FolderItem> GetApplicationBundleResources();

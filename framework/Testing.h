@@ -1,0 +1,79 @@
+#pragma once
+// Helpers for tests: a throw-away startup volume, user input as the user would
+// give it, and a look at what is on the screen. Not for program code.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/framework.h"
+
+class QWidget;
+
+namespace fw::testing {
+
+// A folder standing for the startup volume, removed at the end of the test:
+// Volumes/NAME are the mounted volumes, Library/Fonts the fonts folder.
+// Message boxes are answered at once and kept in Messages().
+class Sandbox {
+ public:
+  explicit Sandbox(std::optional<int32_t> systemVersion = 0x1070);
+  ~Sandbox();
+  const std::filesystem::path& Root() const { return root_; }
+  FolderHost& Host() { return *host_; }
+  const std::vector<std::string>& Messages() const { return *messages_; }
+  // Makes a folder (with its parents) below Root and returns its path.
+  std::filesystem::path MakeFolder(const std::filesystem::path& relative);
+  // Writes a file below Root (parents made) and returns its path.
+  std::filesystem::path WriteFile(const std::filesystem::path& relative, const std::string& contents);
+
+ private:
+  std::filesystem::path root_;
+  FolderHost* host_;
+  std::shared_ptr<std::vector<std::string>> messages_;
+};
+
+// Undoes what a test left in the framework: closes and destroys every window,
+// drops the menu bar and the application object, clears quitting, the exit
+// status and a pending unhandled exception. The Qt application stays.
+void ResetRuntime();
+
+// The exception that escaped a handler and is waiting for the event loop to end, if any.
+std::exception_ptr PendingException();
+// The exit status the runtime would end with now.
+int ExitStatus();
+
+// Runs the event loop for the time given (real time).
+void Pump(std::chrono::milliseconds ms);
+// Runs the event loop until pred holds or the time is up; returns pred().
+bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout);
+
+// A mouse click in the middle of the control, as the user makes it.
+void Click(RectControl& c);
+// A click on a row of a list (toggles it in a list of any number of rows).
+void ClickRow(Listbox& list, int row);
+// A key sequence such as "Ctrl+Q" sent to the window, as typed.
+void Type(Window& w, const std::string& keys);
+// The window's close box.
+void CloseBox(Window& w);
+
+// The program's windows now on the screen, in the order they were built.
+std::vector<Window*> VisibleWindows();
+// Every live window, shown or hidden.
+std::vector<Window*> LiveWindows();
+// The names of the window's controls in the order the tab key visits them.
+std::vector<std::string> TabOrder(Window& w);
+// The texts of the items of the menu bar shown in the window, menu by menu:
+// each menu's title, then its items ("-" for a separator), with their shortcuts.
+std::vector<std::vector<std::string>> MenuTexts(Window& w);
+
+// The Qt widgets behind a window and a control.
+QWidget* WidgetOf(Window& w);
+QWidget* WidgetOf(RectControl& c);
+
+// Saves a picture of the window as it is drawn to a PNG file; true on success.
+bool Screenshot(Window& w, const std::filesystem::path& png);
+
+}  // namespace fw::testing
