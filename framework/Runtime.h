@@ -30,6 +30,9 @@ struct Abandoned {};
 
 // Starts the runtime (the Qt application, unless one exists already).
 void RuntimeInit();
+// Releases the framework's own globals: closes and destroys every window and
+// drops the menu bar. RuntimeExit does it too, for what is left.
+void RuntimeReleaseGlobals();
 // Ends it: removes the temporary folder and releases what RuntimeInit made.
 // Returns the exit status: the code given to Quit, 1 after an unhandled exception.
 int RuntimeExit();

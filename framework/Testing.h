@@ -65,8 +65,9 @@ std::vector<Window*> VisibleWindows();
 std::vector<Window*> LiveWindows();
 // The names of the window's controls in the order the tab key visits them.
 std::vector<std::string> TabOrder(Window& w);
-// The texts of the items of the menu bar shown in the window, menu by menu:
-// each menu's title, then its items ("-" for a separator), with their shortcuts.
+// The menu bar shown in the window, menu by menu: each menu's title, then its
+// items, each as its text, or text, a tab and its shortcut ("終了\tCtrl+Q");
+// "-" for a separator. Empty when the window shows no menu bar.
 std::vector<std::vector<std::string>> MenuTexts(Window& w);
 
 // The Qt widgets behind a window and a control.

@@ -1,0 +1,333 @@
+// Folder items on the host's file system, classic paths, special folders and pictures.
+
+#include <QImageReader>
+#include <QString>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <random>
+#include <system_error>
+
+#include "framework/Internal.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A component that could step out of its folder, or that is no name at all.
+bool BadComponent(const std::string& c) {
+  return c.empty() || c == "." || c == ".." || c.find('/') != std::string::npos ||
+         c.find('\0') != std::string::npos;
+}
+
+int32_t ErrorOf(int err) {
+  switch (err) {
+    case 0: return kFileNoError;
+    case ENOENT: case ENOTDIR: return kFileNotFound;
+    case EACCES: case EPERM: case EROFS: return kFileAccessDenied;
+    case ENOSPC: case EDQUOT: case EFBIG: return kFileDiskFull;
+    case EISDIR: case ENOTEMPTY: case EEXIST: return kFileInTheWay;
+    default: return kFileIOError;
+  }
+}
+
+// Closes a descriptor and removes a half-made file unless it was put in place.
+class PartFile {
+ public:
+  ~PartFile() {
+    if (fd >= 0) ::close(fd);
+    if (!name.empty()) ::unlink(name.c_str());
+  }
+  int fd = -1;
+  std::string name;  // the visible name of the part file, when it has one
+};
+
+std::string RandomSuffix() {
+  static std::mt19937_64 rng{std::random_device{}()};
+  static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string s;
+  for (int i = 0; i < 10; ++i) s += digits[rng() % 36];
+  return s;
+}
+
+}  // namespace
+
+struct FolderItem::Listing {
+  std::vector<std::string> names;
+  mutable std::vector<Ref<FolderItem>> items;  // made on first ask, then kept
+};
+
+FolderItem::FolderItem(std::string volumeName, fs::path volumeFolder, std::vector<std::string> components)
+    : volumeName_(std::move(volumeName)), volumeFolder_(std::move(volumeFolder)), components_(std::move(components)) {}
+
+fs::path FolderItem::NativePath() const {
+  fs::path p = volumeFolder_;
+  for (const auto& c : components_) p /= c;
+  return p;
+}
+
+bool FolderItem::Exists() const {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(NativePath(), ec));
+}
+
+bool FolderItem::Directory() const {
+  std::error_code ec;
+  return fs::is_directory(NativePath(), ec);
+}
+
+std::string FolderItem::Name() const { return components_.empty() ? volumeName_ : components_.back(); }
+
+std::string FolderItem::AbsolutePath() const {
+  std::string p = volumeName_ + ":";
+  for (size_t i = 0; i < components_.size(); ++i) {
+    if (i) p += ":";
+    p += components_[i];
+  }
+  if (!components_.empty() && Directory()) p += ":";
+  return p;
+}
+
+int64_t FolderItem::Length() const {
+  std::error_code ec;
+  auto size = fs::file_size(NativePath(), ec);
+  return ec ? 0 : static_cast<int64_t>(size);
+}
+
+void FolderItem::ListOnce() const {
+  if (listing_) return;
+  auto listing = std::make_shared<Listing>();
+  std::error_code ec;
+  // An unreadable folder, or one that is not there, lists nothing.
+  for (fs::directory_iterator it(NativePath(), ec), end; !ec && it != end; it.increment(ec))
+    listing->names.push_back(it->path().filename().string());
+  std::sort(listing->names.begin(), listing->names.end());
+  listing->items.resize(listing->names.size());
+  listing_ = std::move(listing);
+}
+
+int32_t FolderItem::Count() const {
+  ListOnce();
+  return static_cast<int32_t>(listing_->names.size());
+}
+
+Ref<FolderItem> FolderItem::Item(int32_t k) const {
+  ListOnce();
+  if (k < 1 || k > static_cast<int32_t>(listing_->names.size())) return nullptr;
+  Ref<FolderItem>& item = listing_->items[static_cast<size_t>(k - 1)];
+  if (!item) {
+    std::vector<std::string> c = components_;
+    c.push_back(listing_->names[static_cast<size_t>(k - 1)]);
+    item = Ref<FolderItem>(std::make_shared<FolderItem>(volumeName_, volumeFolder_, std::move(c)));
+  }
+  return item;
+}
+
+Ref<FolderItem> FolderItem::Child(const std::string& name) const {
+  if (BadComponent(name)) return nullptr;
+  std::vector<std::string> c = components_;
+  c.push_back(name);
+  return Ref<FolderItem>(std::make_shared<FolderItem>(volumeName_, volumeFolder_, std::move(c)));
+}
+
+Ref<FolderItem> FolderItem::Parent() const {
+  if (components_.empty()) return nullptr;
+  std::vector<std::string> c(components_.begin(), components_.end() - 1);
+  return Ref<FolderItem>(std::make_shared<FolderItem>(volumeName_, volumeFolder_, std::move(c)));
+}
+
+void FolderItem::CopyFileTo(const Ref<FolderItem>& destination) {
+  const FolderItem& dest = *destination;  // nil raises
+  lastError_ = kFileNoError;
+  const fs::path source = NativePath();
+  // A destination that is a symbolic link is the name to replace, never a folder to enter.
+  std::error_code ec;
+  const bool intoFolder = fs::is_directory(fs::symlink_status(dest.NativePath(), ec));
+  const fs::path target = intoFolder ? dest.NativePath() / Name() : dest.NativePath();
+  const fs::path folder = target.parent_path();
+
+  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    lastError_ = ErrorOf(errno);
+    return;
+  }
+  PartFile input;
+  input.fd = in;
+  struct stat st {};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    lastError_ = S_ISDIR(st.st_mode) ? kFileInTheWay : kFileIOError;
+    return;
+  }
+
+  // The copy is written where nobody sees it and put in place whole at the end.
+  PartFile part;
+#ifdef O_TMPFILE
+  part.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+#endif
+  bool unnamed = part.fd >= 0;
+  if (!unnamed) {
+    for (int tries = 0; tries < 20 && part.fd < 0; ++tries) {
+      std::string name = (folder / ("." + target.filename().string() + "." + RandomSuffix() + ".part")).string();
+      part.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      if (part.fd >= 0) part.name = name;
+      else if (errno != EEXIST) break;
+    }
+    if (part.fd < 0) {
+      lastError_ = ErrorOf(errno);
+      return;
+    }
+  }
+
+  std::vector<char> buffer(256 * 1024);
+  try {
+    for (;;) {
+      ssize_t n = ::read(in, buffer.data(), buffer.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        lastError_ = kFileIOError;
+        return;
+      }
+      if (n == 0) break;
+      for (ssize_t done = 0; done < n;) {
+        ssize_t w = ::write(part.fd, buffer.data() + done, static_cast<size_t>(n - done));
+        if (w < 0) {
+          if (errno == EINTR) continue;
+          lastError_ = ErrorOf(errno);
+          return;
+        }
+        done += w;
+      }
+      Yield();
+    }
+  } catch (const Abandoned&) {
+    lastError_ = kFileAbandoned;
+    throw;
+  }
+  if (::fchmod(part.fd, 0644) != 0) {
+    lastError_ = ErrorOf(errno);
+    return;
+  }
+
+  if (unnamed) {
+    // Give the unnamed file a hidden name beside the target, then rename it over the target.
+    std::string proc = "/proc/self/fd/" + std::to_string(part.fd);
+    for (int tries = 0; tries < 20 && part.name.empty(); ++tries) {
+      std::string name = (folder / ("." + target.filename().string() + "." + RandomSuffix() + ".part")).string();
+      if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) part.name = name;
+      else if (errno != EEXIST) {
+        lastError_ = ErrorOf(errno);
+        return;
+      }
+    }
+    if (part.name.empty()) {
+      lastError_ = kFileIOError;
+      return;
+    }
+  }
+  // rename replaces a file or a symbolic link standing at the target, never what a link points to.
+  if (::rename(part.name.c_str(), target.c_str()) != 0) {
+    lastError_ = ErrorOf(errno);
+    return;
+  }
+  part.name.clear();
+}
+
+void FolderItem::Delete() {
+  std::error_code ec;
+  fs::remove(NativePath(), ec);
+  lastError_ = ec ? ErrorOf(ec.value()) : kFileNoError;
+}
+
+Ref<Picture> FolderItem::OpenAsPicture() const {
+  QImageReader reader(QString::fromStdString(NativePath().string()));
+  QImage image = reader.read();
+  if (image.isNull()) return nullptr;
+  auto impl = std::make_unique<Picture::Impl>();
+  impl->image = std::move(image);
+  return Ref<Picture>(std::make_shared<Picture>(std::move(impl)));
+}
+
+Picture::Picture(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
+Picture::~Picture() = default;
+int32_t Picture::Width() const { return d_->image.width(); }
+int32_t Picture::Height() const { return d_->image.height(); }
+
+Ref<FolderItem> GetFolderItem(const std::string& path, int32_t pathType) {
+  if (pathType != 0) return nullptr;
+  size_t colon = path.find(':');
+  if (colon == std::string::npos || colon == 0) return nullptr;  // relative paths name nothing here
+  std::string volume = path.substr(0, colon);
+
+  std::vector<std::string> components;
+  std::string rest = path.substr(colon + 1);
+  if (!rest.empty() && rest.back() == ':') rest.pop_back();  // a folder's path
+  if (!rest.empty()) {
+    size_t start = 0;
+    for (;;) {
+      size_t next = rest.find(':', start);
+      components.push_back(rest.substr(start, next - start));
+      if (next == std::string::npos) break;
+      start = next + 1;
+    }
+  }
+  for (const auto& c : components)
+    if (BadComponent(c)) return nullptr;
+
+  Host& host = CurrentHost();
+  fs::path root;
+  if (volume == host.StartupVolumeName()) {
+    root = host.StartupVolumeFolder();
+  } else if (auto mounted = host.MountedVolume(volume)) {
+    root = *mounted;
+  } else {
+    return nullptr;
+  }
+  // Every folder on the way must be there; only the last component may be missing.
+  fs::path p = root;
+  for (size_t i = 0; i + 1 < components.size(); ++i) {
+    p /= components[i];
+    std::error_code ec;
+    if (!fs::is_directory(p, ec)) return nullptr;
+  }
+  return Ref<FolderItem>(std::make_shared<FolderItem>(volume, root, std::move(components)));
+}
+
+Ref<FolderItem> Volume(int32_t index) {
+  if (index != 0) return nullptr;
+  Host& host = CurrentHost();
+  return Ref<FolderItem>(std::make_shared<FolderItem>(host.StartupVolumeName(), host.StartupVolumeFolder(),
+                                                      std::vector<std::string>{}));
+}
+
+namespace {
+// The item of a folder on the machine, named from the startup volume when it lies inside it.
+Ref<FolderItem> ItemOfNativeFolder(const fs::path& folder) {
+  Host& host = CurrentHost();
+  std::error_code ec;
+  fs::path root = fs::weakly_canonical(host.StartupVolumeFolder(), ec);
+  fs::path full = fs::weakly_canonical(folder, ec);
+  fs::path rel = full.lexically_relative(root);
+  if (!rel.empty() && *rel.begin() != "..") {
+    std::vector<std::string> components;
+    for (const auto& part : rel)
+      if (part != ".") components.push_back(part.string());
+    return Ref<FolderItem>(std::make_shared<FolderItem>(host.StartupVolumeName(), root, std::move(components)));
+  }
+  return Ref<FolderItem>(std::make_shared<FolderItem>(full.filename().string(), full, std::vector<std::string>{}));
+}
+}  // namespace
+
+namespace SpecialFolder {
+Ref<FolderItem> Temporary() { return ItemOfNativeFolder(CurrentHost().TemporaryFolder()); }
+}  // namespace SpecialFolder
+
+Ref<FolderItem> GetApplicationBundleResources() {
+  fs::path folder = CurrentHost().ResourcesFolder();
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return nullptr;
+  return ItemOfNativeFolder(folder);
+}

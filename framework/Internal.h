@@ -1,0 +1,122 @@
+#pragma once
+// The framework's own state and plumbing, shared by its source files only.
+// Program code never includes this.
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/framework.h"
+
+class QMenuBar;
+
+namespace fw::detail {
+
+struct RuntimeState {
+  bool ownsQtApp = false;
+  std::unique_ptr<Application> app;
+  Ref<MenuBar> menuBar;
+  std::vector<QPointer<QMenu>> menus;        // the menu bar's menus, built once it is set
+  std::vector<QPointer<QAction>> actions;    // every item's action, for the shortcuts
+  std::vector<Window*> windows;              // live shared instances, in build order
+  std::vector<Window*> pendingDestroy;       // closed, waiting for the loop to have them back
+  std::vector<Window*> running;              // windows whose handlers run, innermost last
+  bool destroyPosted = false;
+  bool quitting = false;
+  int exitCode = 0;
+  std::exception_ptr escaped;
+  bool inYield = false;
+  std::chrono::steady_clock::time_point lastEvents{};
+  std::unique_ptr<Host> host;
+  QObject* inputFilter = nullptr;
+};
+RuntimeState& State();
+
+// Runs a piece of program code for window w (nullptr when it belongs to none):
+// counts the window as running, ends quietly at Abandoned, and keeps any other
+// exception for the event loop, which it ends. Nothing runs on a closed window
+// or once the application is quitting.
+void Dispatch(Window* w, const std::function<void()>& fn);
+
+// Destroys closed windows once no handler runs any more.
+void ScheduleDestroy();
+void DestroyPendingNow();
+
+// Puts the menu bar into a window that shows it, and every item's shortcut on
+// every window.
+void AttachMenus(Window& w);
+
+// The top-level widget of a window.
+class WindowWidget : public QDialog {
+ public:
+  explicit WindowWidget(Window* owner);
+  Window* owner() const { return owner_; }
+  void forget() { owner_ = nullptr; }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  Window* owner_;
+};
+
+// The area of a window that holds its controls, with the backdrop behind them.
+class ContentWidget : public QWidget {
+ public:
+  explicit ContentWidget(QWidget* parent) : QWidget(parent) {}
+  Ref<Picture> backdrop;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+};
+
+// Text as a widget shows it: carriage returns become line breaks.
+QString ToDisplay(const std::string& text);
+
+struct ControlAccess {
+  static void Attach(Control& c, const std::string& name, int32_t index, Window* owner) {
+    c.name_ = name;
+    c.index_ = index;
+    c.owner_ = owner;
+  }
+  static void Detach(Control& c) { c.owner_ = nullptr; }
+};
+
+}  // namespace fw::detail
+
+struct Picture::Impl {
+  QImage image;
+};
+
+struct RectControl::Impl {
+  QPointer<QWidget> widget;
+  Handler handler;
+  bool programmatic = false;  // a change made by the program, not by the user
+};
+
+struct Timer::Impl {
+  QTimer* timer = nullptr;
+  Handler handler;
+};
+
+struct Window::Impl {
+  std::string className;
+  WindowRecord record;
+  fw::detail::WindowWidget* widget = nullptr;
+  fw::detail::ContentWidget* content = nullptr;
+  QMenuBar* menuBar = nullptr;
+  std::vector<Ref<Control>> controls;
+  bool closed = false;
+  bool placed = false;
+};

@@ -1,0 +1,178 @@
+#include "framework/Testing.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QTest>
+#include <QThread>
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "framework/Internal.h"
+
+namespace fs = std::filesystem;
+using fw::detail::State;
+
+namespace fw::testing {
+
+Sandbox::Sandbox(std::optional<int32_t> systemVersion) : messages_(std::make_shared<std::vector<std::string>>()) {
+  std::string pattern = (fs::temp_directory_path() / "otf-sandbox-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a sandbox folder");
+  root_ = pattern;
+  fs::create_directories(root_ / "Volumes");
+  fs::create_directories(root_ / "Library" / "Fonts");
+  auto messages = messages_;
+  auto host = std::make_unique<FolderHost>(root_, systemVersion, fs::path(),
+                                           [messages](const std::string& text) { messages->push_back(text); });
+  host_ = host.get();
+  SetHost(std::move(host));
+}
+
+Sandbox::~Sandbox() {
+  SetHost(nullptr);
+  std::error_code ec;
+  fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(root_, ec);
+}
+
+fs::path Sandbox::MakeFolder(const fs::path& relative) {
+  fs::create_directories(root_ / relative);
+  return root_ / relative;
+}
+
+fs::path Sandbox::WriteFile(const fs::path& relative, const std::string& contents) {
+  fs::path p = root_ / relative;
+  fs::create_directories(p.parent_path());
+  FILE* f = std::fopen(p.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write " + p.string());
+  std::fwrite(contents.data(), 1, contents.size(), f);
+  std::fclose(f);
+  return p;
+}
+
+void ResetRuntime() {
+  auto& s = State();
+  s.running.clear();
+  RuntimeReleaseGlobals();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  s.app.reset();
+  s.quitting = false;
+  s.exitCode = 0;
+  s.escaped = nullptr;
+  s.inYield = false;
+  if (s.host) s.host->RemoveTemporaryFolder();
+}
+
+std::exception_ptr PendingException() { return State().escaped; }
+int ExitStatus() { return State().exitCode; }
+
+void Pump(std::chrono::milliseconds ms) {
+  auto end = std::chrono::steady_clock::now() + ms;
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QThread::msleep(1);
+  } while (std::chrono::steady_clock::now() < end);
+}
+
+bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+  auto end = std::chrono::steady_clock::now() + timeout;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() >= end) return pred();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+void Click(RectControl& c) {
+  QWidget* w = c.impl()->widget;
+  if (!w) throw NilObjectException();
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+}
+
+void ClickRow(Listbox& list, int row) {
+  auto* l = static_cast<QListWidget*>(list.impl()->widget.data());
+  QListWidgetItem* item = l->item(row);
+  if (!item) throw OutOfBoundsException("no row " + std::to_string(row));
+  l->scrollToItem(item);
+  QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->visualItemRect(item).center());
+}
+
+void Type(Window& w, const std::string& keys) {
+  QWidget* top = w.impl()->widget;
+  QApplication::setActiveWindow(top);
+  QKeySequence seq(QString::fromStdString(keys), QKeySequence::PortableText);
+  for (int i = 0; i < seq.count(); ++i) {
+    QKeyCombination k = seq[i];
+    QWidget* target = QApplication::focusWidget() && QApplication::focusWidget()->window() == top
+                          ? QApplication::focusWidget()
+                          : top;
+    QTest::keyClick(target, k.key(), k.keyboardModifiers());
+  }
+}
+
+void CloseBox(Window& w) { w.impl()->widget->close(); }
+
+std::vector<Window*> VisibleWindows() {
+  std::vector<Window*> out;
+  for (Window* w : State().windows)
+    if (w->Visible()) out.push_back(w);
+  return out;
+}
+
+std::vector<Window*> LiveWindows() { return State().windows; }
+
+std::vector<std::string> TabOrder(Window& w) {
+  std::vector<std::string> out;
+  QWidget* start = w.impl()->content;
+  std::vector<std::pair<QWidget*, std::string>> widgets;
+  for (const auto& c : w.Controls())
+    if (auto rc = c.As<RectControl>()) widgets.emplace_back(rc->impl()->widget, rc->Name());
+  QWidget* next = start->nextInFocusChain();
+  for (size_t guard = 0; next && next != start && guard < 10000; ++guard, next = next->nextInFocusChain()) {
+    for (auto& [widget, name] : widgets)
+      if (widget == next && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+  }
+  return out;
+}
+
+std::vector<std::vector<std::string>> MenuTexts(Window& w) {
+  std::vector<std::vector<std::string>> out;
+  QMenuBar* bar = w.impl()->menuBar;
+  if (!bar || !bar->isVisibleTo(w.impl()->widget)) return out;
+  for (QAction* top : bar->actions()) {
+    std::vector<std::string> menu{top->text().toStdString()};
+    if (QMenu* m = top->menu()) {
+      for (QAction* a : m->actions()) {
+        if (a->isSeparator()) {
+          menu.push_back("-");
+          continue;
+        }
+        std::string item = a->text().toStdString();
+        if (!a->shortcut().isEmpty()) item += "\t" + a->shortcut().toString(QKeySequence::PortableText).toStdString();
+        menu.push_back(item);
+      }
+    }
+    out.push_back(menu);
+  }
+  return out;
+}
+
+QWidget* WidgetOf(Window& w) { return w.impl()->widget; }
+QWidget* WidgetOf(RectControl& c) { return c.impl()->widget; }
+
+bool Screenshot(Window& w, const fs::path& png) {
+  std::error_code ec;
+  fs::create_directories(png.parent_path(), ec);
+  QWidget* top = w.impl()->widget;
+  top->ensurePolished();
+  QCoreApplication::processEvents();
+  return top->grab().save(QString::fromStdString(png.string()), "PNG");
+}
+
+}  // namespace fw::testing
