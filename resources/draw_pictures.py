@@ -13,7 +13,6 @@ Needs the Debian packages python3-pil, fonts-ipafont-gothic,
 fonts-dejavu-core and fonts-dejavu-extra.
 """
 
-import math
 from pathlib import Path
 
 from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
@@ -35,12 +34,6 @@ def lerp(a, b, t):
 
 def font(path, size):
     return ImageFont.truetype(path, size)
-
-
-def tracked_width(draw, text, face, tracking):
-    """Width of text drawn letter by letter with extra space between."""
-    widths = [draw.textlength(ch, font=face) for ch in text]
-    return sum(widths) + tracking * (len(text) - 1)
 
 
 def draw_tracked(draw, xy, text, face, fill, tracking):
@@ -65,27 +58,17 @@ def draw_mark():
     def circle(radius, **kw):
         d.ellipse((cx - radius, cy - radius, cx + radius, cy + radius), **kw)
 
-    # Solid disc, a thin white ring inside it, and small ticks on the ring
-    # like the dentils of a stamped seal.
-    circle(r, fill=INK)
-    circle(r - 3.2 * scale, outline="white", width=round(0.9 * scale))
-    for i in range(24):
-        a = 2 * math.pi * i / 24
-        rr = r - 1.6 * scale
-        x, y = cx + rr * math.cos(a), cy + rr * math.sin(a)
-        dot = 0.55 * scale
-        d.ellipse((x - dot, y - dot, x + dot, y + dot), fill="white")
+    # An outer ring, a white gap, a solid disc and a thin white ring inside
+    # it, like a stamped seal.
+    circle(r, outline=INK, width=round(1.7 * scale))
+    circle(r - 3.0 * scale, fill=INK)
+    circle(r - 5.6 * scale, outline="white", width=round(1.0 * scale))
 
     # The letter, centred on its ink rather than on its advance box.
-    face = font(SERIF_BOLD, 38 * scale)
+    face = font(SERIF_BOLD, 32 * scale)
     left, top, right, bottom = d.textbbox((0, 0), "T", font=face)
-    d.text((cx - (left + right) / 2, cy - (top + bottom) / 2 + 0.4 * scale),
+    d.text((cx - (left + right) / 2, cy - (top + bottom) / 2),
            "T", font=face, fill="white")
-
-    # A short rule under the letter's stem.
-    bar_w, bar_y = 9 * scale, cy + 14.2 * scale
-    d.rectangle((cx - bar_w, bar_y, cx + bar_w, bar_y + 0.9 * scale),
-                fill="white")
 
     small = big.resize((width, height), Image.LANCZOS)
     small = small.quantize(colors=32, method=Image.MEDIANCUT, dither=Image.NONE)
@@ -135,15 +118,17 @@ def draw_splash():
     size = (width * s, height * s)
 
     img = gradient(size, (17, 24, 48), (38, 58, 98))
-    light, mask = glow(size, (470 * s, 120 * s), 260 * s, (78, 110, 168), 0.55)
+    light, mask = glow(size, (460 * s, 130 * s), 260 * s, (78, 110, 168), 0.55)
     img.paste(light, (0, 0), mask)
 
     layer = Image.new("RGBA", size, (0, 0, 0, 0))
     d = ImageDraw.Draw(layer)
 
     # Design grid on the right: an em square with its guide lines and a
-    # large outlined katakana "so" sitting in it, as on a type drawing board.
-    em_left, em_top, em = 330 * s, 46 * s, 236 * s
+    # large outlined kanji "ei" sitting in it, as on a type drawing board;
+    # its strokes show every basic brush movement, which is why type
+    # designers like it as a sample.
+    em_left, em_top, em = 340 * s, 28 * s, 214 * s
     guide = (170, 190, 230, 46)
     d.rectangle((em_left, em_top, em_left + em, em_top + em),
                 outline=(170, 190, 230, 70), width=s)
@@ -163,14 +148,14 @@ def draw_splash():
         d.rectangle((cx - 3 * s, cy - 3 * s, cx + 3 * s, cy + 3 * s),
                     fill=(201, 168, 104, 150))
 
-    motif = font(GOTHIC, round(em * 0.98))
-    left, top, right, bottom = d.textbbox((0, 0), "ソ", font=motif)
+    motif = font(GOTHIC, round(em * 0.92))
+    left, top, right, bottom = d.textbbox((0, 0), "永", font=motif)
     gx = em_left + em / 2 - (left + right) / 2
     gy = em_top + em / 2 - (top + bottom) / 2
-    edge = outline_mask(size, (gx, gy), "ソ", motif, 2 * s)
+    edge = outline_mask(size, (gx, gy), "永", motif, 2 * s)
     fill = Image.new("L", size, 0)
-    ImageDraw.Draw(fill).text((gx, gy), "ソ", font=motif, fill=20)
-    glyph_alpha = ImageChops.lighter(fill, edge.point(lambda v: v * 120 // 255))
+    ImageDraw.Draw(fill).text((gx, gy), "永", font=motif, fill=14)
+    glyph_alpha = ImageChops.lighter(fill, edge.point(lambda v: v * 78 // 255))
     glyph = Image.new("RGBA", size, (205, 220, 250, 0))
     glyph.putalpha(glyph_alpha)
     layer = Image.alpha_composite(layer, glyph)
@@ -181,7 +166,7 @@ def draw_splash():
     for row in range(7):
         for col in range(12):
             x = (36 + col * 14) * s
-            y = (372 + row * 10) * s
+            y = (392 + row * 9) * s
             fade = max(0.0, 1.0 - (col / 12) - (row / 9))
             if fade <= 0:
                 continue
@@ -195,10 +180,10 @@ def draw_splash():
     # Type block on the left.
     margin = 44 * s
     jp = font(GOTHIC, 30 * s)
-    d.text((margin, 176 * s), "ソラニカ", font=jp, fill=(236, 240, 250))
+    d.text((margin, 196 * s), "ソラニカ", font=jp, fill=(236, 240, 250))
 
     title = font(SANS_LIGHT, 66 * s)
-    title_y = 214 * s
+    title_y = 236 * s
     # A soft shadow lifts the title off the glyph grid behind it.
     shadow = Image.new("RGBA", img.size, (0, 0, 0, 0))
     draw_tracked(ImageDraw.Draw(shadow), (margin + 2 * s, title_y + 3 * s),
@@ -209,11 +194,11 @@ def draw_splash():
     draw_tracked(d, (margin, title_y), "HOLMVERA", title, (255, 255, 255),
                  9 * s)
 
-    rule_y = 306 * s
+    rule_y = 328 * s
     d.rectangle((margin + 2 * s, rule_y, margin + 58 * s, rule_y + 2 * s),
                 fill=GOLD)
     sub = font(SANS, 17 * s)
-    draw_tracked(d, (margin + 2 * s, 318 * s), "OpenType Font", sub,
+    draw_tracked(d, (margin + 2 * s, 340 * s), "OpenType Font", sub,
                  (186, 202, 232), 3 * s)
 
     out = img.convert("RGB").resize((width, height), Image.LANCZOS)

@@ -95,7 +95,7 @@ TEST_F(LicenceAgreement, NamesMakerProductAndDiscSet) {
   for (std::string_view name : {"タマリス", "ソラニカ", "HOLMVERA"}) {
     EXPECT_NE(text_.find(name), std::string_view::npos) << name;
   }
-  // The maker is named all through the terms, not only in the opening.
+  // The maker is named in the terms themselves, not only in the opening.
   std::string terms;
   for (std::size_t i = 7; i < lines_.size(); ++i) terms += lines_[i];
   EXPECT_NE(terms.find("タマリス"), std::string::npos);
@@ -112,7 +112,7 @@ struct Clause {
 };
 
 std::ostream& operator<<(std::ostream& os, const Clause& clause) {
-  return os << "clause " << clause.number << " at line " << clause.heading;
+  return os << "clause at line " << clause.heading;
 }
 
 // Clauses 1-5 are numbered in full-width digits, 6-11 in half-width digits,
@@ -178,7 +178,11 @@ TEST_P(LicenceClause, HeadingBodyItemsAndSeparator) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllClauses, LicenceClause, ::testing::ValuesIn(kClauses));
+INSTANTIATE_TEST_SUITE_P(
+    AllClauses, LicenceClause, ::testing::ValuesIn(kClauses),
+    [](const ::testing::TestParamInfo<Clause>& info) {
+      return "Clause" + std::to_string(info.index + 1);
+    });
 
 TEST(WelcomeNotice, IsThreeNonEmptyLinesSeparatedByCr) {
   const std::string_view text = texts::kWelcomeNotice;
