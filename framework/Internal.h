@@ -66,6 +66,8 @@ class WindowWidget : public QDialog {
  protected:
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  // The tab key follows the controls' TabIndex, not the order they were made in.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   Window* owner_;
@@ -117,6 +119,7 @@ struct Window::Impl {
   fw::detail::ContentWidget* content = nullptr;
   QMenuBar* menuBar = nullptr;
   std::vector<Ref<Control>> controls;
+  std::vector<QPointer<QWidget>> tabOrder;  // the controls the tab key visits, in order
   bool closed = false;
   bool placed = false;
 };

@@ -129,14 +129,19 @@ std::vector<Window*> LiveWindows() { return State().windows; }
 
 std::vector<std::string> TabOrder(Window& w) {
   std::vector<std::string> out;
-  QWidget* start = w.impl()->content;
-  std::vector<std::pair<QWidget*, std::string>> widgets;
-  for (const auto& c : w.Controls())
-    if (auto rc = c.As<RectControl>()) widgets.emplace_back(rc->impl()->widget, rc->Name());
-  QWidget* next = start->nextInFocusChain();
-  for (size_t guard = 0; next && next != start && guard < 10000; ++guard, next = next->nextInFocusChain()) {
-    for (auto& [widget, name] : widgets)
-      if (widget == next && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+  QWidget* top = w.impl()->widget;
+  QApplication::setActiveWindow(top);
+  if (QWidget* f = top->focusWidget()) f->clearFocus();
+  // Presses the tab key until the focus comes round again.
+  for (size_t guard = 0; guard < w.Controls().size() + 1; ++guard) {
+    QTest::keyClick(top, Qt::Key_Tab);
+    QWidget* f = top->focusWidget();
+    std::string name;
+    for (const auto& c : w.Controls())
+      if (auto rc = c.As<RectControl>(); rc && f && (rc->impl()->widget == f || rc->impl()->widget->isAncestorOf(f)))
+        name = rc->Name();
+    if (name.empty() || (!out.empty() && name == out.front())) break;
+    out.push_back(name);
   }
   return out;
 }

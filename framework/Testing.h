@@ -63,7 +63,7 @@ void CloseBox(Window& w);
 std::vector<Window*> VisibleWindows();
 // Every live window, shown or hidden.
 std::vector<Window*> LiveWindows();
-// The names of the window's controls in the order the tab key visits them.
+// The names of the window's controls that the tab key visits, in that order.
 std::vector<std::string> TabOrder(Window& w);
 // The menu bar shown in the window, menu by menu: each menu's title, then its
 // items, each as its text, or text, a tab and its shortcut ("終了\tCtrl+Q");

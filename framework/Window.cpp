@@ -36,6 +36,24 @@ void WindowWidget::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
+bool WindowWidget::focusNextPrevChild(bool next) {
+  if (!owner_) return QDialog::focusNextPrevChild(next);
+  const auto& order = owner_->impl()->tabOrder;
+  std::vector<QWidget*> candidates;
+  for (const auto& w : order)
+    if (w && w->isEnabled() && w->isVisibleTo(this)) candidates.push_back(w);
+  if (candidates.empty()) return QDialog::focusNextPrevChild(next);
+  QWidget* current = focusWidget();
+  auto it = std::find_if(candidates.begin(), candidates.end(),
+                         [&](QWidget* w) { return current && (w == current || w->isAncestorOf(current)); });
+  QWidget* target;
+  if (it == candidates.end()) target = next ? candidates.front() : candidates.back();
+  else if (next) target = (it + 1 == candidates.end()) ? candidates.front() : *(it + 1);
+  else target = (it == candidates.begin()) ? candidates.back() : *(it - 1);
+  target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
 void ContentWidget::paintEvent(QPaintEvent*) {
   if (!backdrop) return;
   QPainter p(this);
@@ -262,9 +280,10 @@ void Window::CreateControlsFrom(std::span<const ControlRow> rows) {
   // The tab key visits the controls by TabIndex; ties keep the order of creation.
   std::vector<RectControl*> order;
   for (auto& c : d_->controls)
-    if (auto* rc = dynamic_cast<RectControl*>(c.get())) order.push_back(rc);
+    if (auto* rc = dynamic_cast<RectControl*>(c.get()); rc && (rc->impl()->widget->focusPolicy() & Qt::TabFocus))
+      order.push_back(rc);
   std::stable_sort(order.begin(), order.end(),
                    [](RectControl* a, RectControl* b) { return a->TabIndex() < b->TabIndex(); });
-  for (size_t i = 1; i < order.size(); ++i)
-    QWidget::setTabOrder(order[i - 1]->impl()->widget, order[i]->impl()->widget);
+  d_->tabOrder.clear();
+  for (RectControl* rc : order) d_->tabOrder.emplace_back(rc->impl()->widget);
 }

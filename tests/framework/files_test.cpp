@@ -1,0 +1,210 @@
+// Classic paths, folder items and file copies on a throw-away startup volume.
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "framework/Testing.h"
+
+namespace fs = std::filesystem;
+namespace ft = fw::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Contents(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sandbox.WriteFile("Volumes/DISC/fonts/vol3/Font-Light", "glyphs");
+    sandbox.MakeFolder("Library/Fonts");
+  }
+  void TearDown() override { ft::ResetRuntime(); }
+  ft::Sandbox sandbox;
+};
+
+struct PathCase {
+  friend void PrintTo(const PathCase& c, std::ostream* os) { *os << c.path; }
+  const char* name;
+  const char* path;
+  bool resolves;
+  bool exists;
+  const char* absolute;  // the item's classic path, when it resolves
+};
+
+class PathTest : public FilesTest, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(PathTest, ResolvesOnlyInsideAMountedVolume) {
+  const PathCase& c = GetParam();
+  Ref<FolderItem> item = GetFolderItem(c.path, 0);
+  ASSERT_EQ(!item.IsNil(), c.resolves);
+  if (!item) return;
+  EXPECT_EQ(item->Exists(), c.exists);
+  EXPECT_EQ(item->AbsolutePath(), c.absolute);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PathTest,
+    ::testing::Values(
+        PathCase{"UnmountedVolume", "OTHER:fonts:vol3", false, false, ""},
+        PathCase{"MountedFolder", "DISC:fonts:vol3", true, true, "DISC:fonts:vol3:"},
+        PathCase{"FolderPathWithColon", "DISC:fonts:vol3:", true, true, "DISC:fonts:vol3:"},
+        PathCase{"File", "DISC:fonts:vol3:Font-Light", true, true, "DISC:fonts:vol3:Font-Light"},
+        PathCase{"MissingLastPart", "DISC:fonts:vol4", true, false, "DISC:fonts:vol4"},
+        PathCase{"MissingMiddlePart", "DISC:gone:vol3", false, false, ""},
+        PathCase{"VolumeItself", "DISC:", true, true, "DISC:"},
+        PathCase{"StartupVolume", "Macintosh HD:Library:Fonts:", true, true, "Macintosh HD:Library:Fonts:"},
+        PathCase{"DotDot", "DISC:fonts:..:..:etc", false, false, ""},
+        PathCase{"Dot", "DISC:.:fonts", false, false, ""},
+        PathCase{"EmptyComponent", "DISC:fonts::vol3", false, false, ""},
+        PathCase{"Slash", "DISC:fonts/vol3", false, false, ""},
+        PathCase{"NoVolume", ":fonts", false, false, ""},
+        PathCase{"RelativeName", "fonts", false, false, ""},
+        PathCase{"SlashInVolume", "../DISC:fonts", false, false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FilesTest, VolumeZeroAndTheTemporaryFolder) {
+  EXPECT_EQ(Volume(0)->AbsolutePath(), "Macintosh HD:");
+  EXPECT_TRUE(Volume(1).IsNil());
+  Ref<FolderItem> temp = SpecialFolder::Temporary();
+  ASSERT_TRUE(temp->Directory());
+  EXPECT_EQ(fs::status(temp->NativePath()).permissions() & fs::perms::all, fs::perms::owner_all);
+  // Reachable by its own classic path.
+  Ref<FolderItem> again = GetFolderItem(temp->AbsolutePath());
+  ASSERT_FALSE(again.IsNil());
+  EXPECT_EQ(again->NativePath(), temp->NativePath());
+  fs::path native = temp->NativePath();
+  CurrentHost().RemoveTemporaryFolder();
+  EXPECT_FALSE(fs::exists(native));
+}
+
+TEST_F(FilesTest, ListsAFolderOnceInNameOrder) {
+  for (const char* n : {"c", "a", "b"}) sandbox.WriteFile(fs::path("Volumes/DISC/list") / n, n);
+  Ref<FolderItem> folder = GetFolderItem("DISC:list:");
+  ASSERT_EQ(folder->Count(), 3);
+  sandbox.WriteFile("Volumes/DISC/list/d", "late");
+  EXPECT_EQ(folder->Count(), 3) << "the first listing is kept";
+  EXPECT_EQ(folder->Item(1)->Name(), "a");
+  EXPECT_EQ(folder->Item(3)->Name(), "c");
+  EXPECT_TRUE(folder->Item(0).IsNil());
+  EXPECT_TRUE(folder->Item(4).IsNil());
+  EXPECT_EQ(GetFolderItem("DISC:list:")->Count(), 4) << "a new item lists anew";
+}
+
+TEST_F(FilesTest, ItemWalksTenThousandEntriesQuickly) {
+  fs::path big = sandbox.MakeFolder("Volumes/DISC/big");
+  for (int i = 0; i < 10000; ++i) std::ofstream(big / ("f" + std::to_string(i)));
+  auto start = std::chrono::steady_clock::now();
+  Ref<FolderItem> folder = GetFolderItem("DISC:big:");
+  size_t total = 0;
+  for (int walk = 0; walk < 15; ++walk)
+    for (int k = 1; k <= folder->Count(); ++k) total += folder->Item(k)->Name().size();
+  EXPECT_GT(total, 0u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+}
+
+TEST_F(FilesTest, CopyIntoAFolderAndOntoAnExistingFile) {
+  Ref<FolderItem> source = GetFolderItem("DISC:fonts:vol3:Font-Light");
+  source->CopyFileTo(SpecialFolder::Temporary());
+  EXPECT_EQ(source->LastErrorCode(), 0);
+  EXPECT_EQ(Contents(SpecialFolder::Temporary()->NativePath() / "Font-Light"), "glyphs");
+
+  fs::path installed = sandbox.WriteFile("Library/Fonts/Font-Light.otf", "an older, longer version");
+  source->CopyFileTo(GetFolderItem("Macintosh HD:Library:Fonts:Font-Light.otf"));
+  EXPECT_EQ(source->LastErrorCode(), 0);
+  EXPECT_EQ(Contents(installed), "glyphs");
+  EXPECT_EQ(Names(installed.parent_path()), std::vector<std::string>{"Font-Light.otf"}) << "nothing left beside it";
+}
+
+TEST_F(FilesTest, CopyReplacesASymbolicLinkAndLeavesItsTargetAlone) {
+  fs::path victim = sandbox.WriteFile("elsewhere/important", "keep me");
+  fs::path link = sandbox.Root() / "Library/Fonts/Font-Light.otf";
+  fs::create_symlink(victim, link);
+  Ref<FolderItem> source = GetFolderItem("DISC:fonts:vol3:Font-Light");
+  source->CopyFileTo(GetFolderItem("Macintosh HD:Library:Fonts:Font-Light.otf"));
+  EXPECT_EQ(source->LastErrorCode(), 0);
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(Contents(link), "glyphs");
+  EXPECT_EQ(Contents(victim), "keep me");
+
+  // A link to a folder is not entered either.
+  fs::path folderLink = sandbox.Root() / "Library/Fonts/Other.otf";
+  fs::create_directory_symlink(victim.parent_path(), folderLink);
+  source->CopyFileTo(GetFolderItem("Macintosh HD:Library:Fonts:Other.otf"));
+  EXPECT_EQ(Names(victim.parent_path()), std::vector<std::string>{"important"});
+}
+
+TEST_F(FilesTest, FailedCopiesLeaveNothingBehind) {
+  Ref<FolderItem> source = GetFolderItem("DISC:fonts:vol3:Font-Light");
+  fs::path fonts = sandbox.Root() / "Library/Fonts";
+
+  // The destination's folder went away after its item was made.
+  Ref<FolderItem> gone = GetFolderItem("Macintosh HD:Library:Fonts:Font-Light.otf");
+  fs::remove(fonts);
+  source->CopyFileTo(gone);
+  EXPECT_EQ(source->LastErrorCode(), kFileNotFound);
+  fs::create_directory(fonts);
+
+  // A write that fails part way: the file size limit stands in for a full disk.
+  std::string big(300 * 1024, 'x');
+  sandbox.WriteFile("Volumes/DISC/fonts/vol3/Big", big);
+  auto old = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 64 * 1024;
+  setrlimit(RLIMIT_FSIZE, &small);
+  Ref<FolderItem> bigSource = GetFolderItem("DISC:fonts:vol3:Big");
+  bigSource->CopyFileTo(GetFolderItem("Macintosh HD:Library:Fonts:Big.otf"));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old);
+  EXPECT_EQ(bigSource->LastErrorCode(), kFileDiskFull);
+  EXPECT_TRUE(Names(fonts).empty());
+
+  // A source that is not there.
+  Ref<FolderItem> missing = GetFolderItem("DISC:fonts:vol3:Gone");
+  missing->CopyFileTo(GetFolderItem("Macintosh HD:Library:Fonts:"));
+  EXPECT_EQ(missing->LastErrorCode(), kFileNotFound);
+  EXPECT_TRUE(Names(fonts).empty());
+
+  EXPECT_THROW(source->CopyFileTo(nullptr), NilObjectException);
+}
+
+TEST_F(FilesTest, CopyOntoAFolderGoesInsideIt) {
+  sandbox.WriteFile("Library/Fonts/Font-Light.otf/inside", "x");
+  Ref<FolderItem> source = GetFolderItem("DISC:fonts:vol3:Font-Light");
+  source->CopyFileTo(GetFolderItem("Macintosh HD:Library:Fonts:Font-Light.otf"));
+  EXPECT_EQ(source->LastErrorCode(), 0);
+  EXPECT_EQ(Names(sandbox.Root() / "Library/Fonts/Font-Light.otf"), (std::vector<std::string>{"Font-Light", "inside"}));
+}
+
+TEST_F(FilesTest, DeleteRemovesAFile) {
+  fs::path p = sandbox.WriteFile("Library/Fonts/x.otf", "x");
+  Ref<FolderItem> item = GetFolderItem("Macintosh HD:Library:Fonts:x.otf");
+  item->Delete();
+  EXPECT_EQ(item->LastErrorCode(), 0);
+  EXPECT_FALSE(fs::exists(p));
+  EXPECT_FALSE(item->Exists());
+}
+
+TEST_F(FilesTest, PicturesOpenOrGiveNil) {
+  sandbox.WriteFile("Volumes/DISC/not-a-picture.gif", "GIF? no");
+  EXPECT_TRUE(GetFolderItem("DISC:not-a-picture.gif")->OpenAsPicture().IsNil());
+  EXPECT_TRUE(GetFolderItem("DISC:missing.jpg")->OpenAsPicture().IsNil());
+}
+
+}  // namespace
