@@ -80,7 +80,7 @@ bool FolderItem::Directory() const {
   return fs::is_directory(NativePath(), ec);
 }
 
-std::string FolderItem::Name() const { return components_.empty() ? volumeName_ : components_.back(); }
+const std::string& FolderItem::Name() const { return components_.empty() ? volumeName_ : components_.back(); }
 
 std::string FolderItem::AbsolutePath() const {
   std::string p = volumeName_ + ":";

@@ -48,7 +48,7 @@ class FolderItem {
 
   bool Exists() const;      // a symbolic link counts as existing, whatever it points at
   bool Directory() const;   // an existing folder
-  std::string Name() const; // the last component; the volume's name for a volume
+  const std::string& Name() const;  // the last component; the volume's name for a volume
   std::string AbsolutePath() const;  // classic; a folder's ends in ":"
   int64_t Length() const;   // size in bytes of a file; 0 when none
 

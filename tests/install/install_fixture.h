@@ -1,0 +1,106 @@
+#pragma once
+// What the tests of the volume scan and the two install screens share: a
+// sandboxed startup volume with its discs and fonts folder, the module globals
+// created as start-up creates them, and a look at the screens.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "catalogue/FONT_Name_Set.h"
+#include "framework/Testing.h"
+#include "install/INI.h"
+#include "install/Target_Folder.h"
+#include "system/OS_Check.h"
+
+namespace install_test {
+
+namespace fs = std::filesystem;
+
+inline std::vector<StringArray*> CatalogueArrays() {
+  using namespace FONT_Name_Set;
+  return {&OTF_FileName,    &OTF_FontName,       &OTF_NewFileName,
+          &OTF_NewFontName, &OTF_SelectFileName, &OTF_SelectFontName};
+}
+
+// Every global that these units own, and the system code and separators that
+// they renew, back as they are before start-up.
+inline void ResetModuleGlobals() {
+  for (StringArray* a : CatalogueArrays()) a->Release();
+  FONT_Name_Set::OTF_Font_Suu = 0;
+  FONT_Name_Set::ID_2.clear();
+  INI::CD_Title.Release();
+  INI::CD_Check_Num = 0;
+  Target_Folder::g_install = false;
+  OS_Error_Check::osCheck = 0;
+  OS_Check::Separator1.clear();
+  OS_Check::Separator2.clear();
+}
+
+class InstallFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (StringArray* a : CatalogueArrays()) *a = StringArray::Create(255);
+    INI::CD_Title = StringArray::Create(16);
+    OS_Check::OS_Check();  // the splash window's check, which always runs before these units
+  }
+  void TearDown() override {
+    fw::testing::ResetRuntime();
+    ResetModuleGlobals();
+  }
+
+  // The contents a disc gives the font of that file name.
+  static std::string FontData(const std::string& name) { return "OTTO font data of " + name + "\n"; }
+
+  // Mounts volume disc N with the given font files in its disc font folder.
+  fs::path MountDisc(int volume, const std::vector<std::string>& files) {
+    const std::string n = std::to_string(volume);
+    fs::path folder = sandbox_.MakeFolder(fs::path("Volumes") / ("HOLMVERA-vol" + n) / "fonts" / ("vol" + n));
+    for (const auto& f : files) sandbox_.WriteFile(fs::relative(folder / f, sandbox_.Root()), FontData(f));
+    return folder;
+  }
+
+  fs::path Fonts() const { return sandbox_.Root() / "Library" / "Fonts"; }
+  static fs::path Temporary() { return SpecialFolder::Temporary()->NativePath(); }
+
+  // The names in a folder, sorted; none when it is missing.
+  static std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static std::string Contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  static std::vector<std::string> Rows(const Listbox& list) {
+    std::vector<std::string> rows;
+    for (int32_t r = 0; r < list.ListCount(); ++r) rows.push_back(list.Cell(r, 0));
+    return rows;
+  }
+
+  // The live window of that class, or null.
+  static Window* Live(const char* className) {
+    for (Window* w : fw::testing::LiveWindows())
+      if (w->FullClassName() == className && !w->Closed()) return w;
+    return nullptr;
+  }
+  static bool Shown(const char* className) {
+    Window* w = Live(className);
+    return w && w->Visible();
+  }
+
+  fw::testing::Sandbox sandbox_;
+};
+
+}  // namespace install_test
