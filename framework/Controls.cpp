@@ -425,6 +425,7 @@ void ImageWell::Image(Ref<Picture> p) {
 
 Timer::Timer() : d_(std::make_unique<Impl>()) {
   d_->timer = new QTimer;
+  d_->timer->setTimerType(Qt::PreciseTimer);  // never before its period is up
   QObject::connect(d_->timer, &QTimer::timeout, [this] {
     if (mode_ == 1) mode_ = 0;  // a single-shot timer is off once it has fired
     Fire(*this, d_->handler);

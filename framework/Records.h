@@ -50,7 +50,7 @@ struct LabelRecord {
   bool LockLeft = false, LockTop = false, LockRight = false, LockBottom = false;
   int32_t TabPanelIndex = 0;
   int32_t TabIndex = 0;
-  std::optional<bool> TabStop;  // absent in some records: the default stays
+  std::optional<bool> TabStop = std::nullopt;  // absent in some records: the default stays
   int32_t TextAlign = 0;
   bool Enabled = true, Visible = true, Selectable = false, Transparent = false;
   const char* HelpTag = "";

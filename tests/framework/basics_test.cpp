@@ -63,7 +63,9 @@ TEST(HostSettings, SystemVersionSetting) {
   for (const auto& c : cases) {
     auto parsed = ParseSystemVersionSetting(c.text);
     ASSERT_EQ(parsed.has_value(), c.valid) << c.text;
-    if (parsed) EXPECT_EQ(*parsed, c.version) << c.text;
+    if (parsed) {
+      EXPECT_EQ(*parsed, c.version) << c.text;
+    }
   }
 }
 

@@ -1,0 +1,3 @@
+#include "app/Installer.h"
+
+int main() { return Installer::main(); }
