@@ -9,35 +9,16 @@
 
 #include "app/Installer.h"
 #include "app/MenuBar1.h"
-#include "catalogue/FONT_Name_Set.h"
 #include "framework/Testing.h"
-#include "install/INI.h"
-#include "install/Target_Folder.h"
-#include "screens/Pictures.h"
-#include "system/OS_Check.h"
+#include "tests/support/module_globals.h"
 
 namespace app_test {
 
-// The six catalogue arrays in the order start-up creates them.
-inline std::vector<StringArray*> CatalogueArrays() {
-  using namespace FONT_Name_Set;
-  return {&OTF_FileName,    &OTF_FontName,       &OTF_NewFileName,
-          &OTF_NewFontName, &OTF_SelectFontName, &OTF_SelectFileName};
-}
+using test_support::CatalogueArrays;
 
 inline void ResetModuleGlobals() {
-  for (StringArray* a : CatalogueArrays()) a->Release();
-  FONT_Name_Set::OTF_Font_Suu = 0;
-  FONT_Name_Set::ID_2.clear();
-  INI::CD_Title.Release();
-  INI::CD_Check_Num = 0;
-  Target_Folder::g_install = false;
-  OS_Error_Check::osCheck = 0;
-  OS_Check::Separator1.clear();
-  OS_Check::Separator2.clear();
+  test_support::ResetModuleGlobals();
   MenuBar1_implicitInstance = nullptr;
-  g_mark = nullptr;
-  g_Quorrel = nullptr;
 }
 
 class AppFixture : public ::testing::Test {

@@ -14,6 +14,7 @@
 
 #include "catalogue/FONT_Name_Set.h"
 #include "framework/Testing.h"
+#include "tests/support/module_globals.h"
 #include "install/INI.h"
 #include "install/Target_Folder.h"
 #include "system/OS_Check.h"
@@ -22,31 +23,13 @@ namespace install_test {
 
 namespace fs = std::filesystem;
 
-inline std::vector<StringArray*> CatalogueArrays() {
-  using namespace FONT_Name_Set;
-  return {&OTF_FileName,    &OTF_FontName,       &OTF_NewFileName,
-          &OTF_NewFontName, &OTF_SelectFileName, &OTF_SelectFontName};
-}
-
-// Every global that these units own, and the system code and separators that
-// they renew, back as they are before start-up.
-inline void ResetModuleGlobals() {
-  for (StringArray* a : CatalogueArrays()) a->Release();
-  FONT_Name_Set::OTF_Font_Suu = 0;
-  FONT_Name_Set::ID_2.clear();
-  INI::CD_Title.Release();
-  INI::CD_Check_Num = 0;
-  Target_Folder::g_install = false;
-  OS_Error_Check::osCheck = 0;
-  OS_Check::Separator1.clear();
-  OS_Check::Separator2.clear();
-}
+using test_support::CatalogueArrays;
+using test_support::ResetModuleGlobals;
 
 class InstallFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (StringArray* a : CatalogueArrays()) *a = StringArray::Create(255);
-    INI::CD_Title = StringArray::Create(16);
+    test_support::CreateModuleArrays();
     OS_Check::OS_Check();  // the splash window's check, which always runs before these units
   }
   void TearDown() override {
