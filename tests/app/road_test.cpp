@@ -66,6 +66,7 @@ TEST_F(RoadTest, FromStartUpToTheFinishedScreenWithOneVolumeDisc) {
     upperBefore = Rows(*Mac_Font_Show_Screen().Listbox1());
     ft::ClickRow(*Mac_Font_Show_Screen().Listbox1(), 0);
     ft::ClickRow(*Mac_Font_Show_Screen().Listbox1(), 2);
+    ft::Screenshot(Mac_Font_Show_Screen(), fs::path(OTF_SCREENSHOT_DIR) / "selection.png");
     ft::Click(*Mac_Font_Show_Screen().PushButton1());
     if (!step(Mac_Font_Install_Screen::kClassName, "install")) return;
     ft::Click(*Mac_Font_Install_Screen().PushButton2());
@@ -73,6 +74,7 @@ TEST_F(RoadTest, FromStartUpToTheFinishedScreenWithOneVolumeDisc) {
       steps.push_back("no 完了");
       return Quit(9);
     }
+    ft::Screenshot(Mac_Font_Install_Screen(), fs::path(OTF_SCREENSHOT_DIR) / "install-done.png");
     ft::Click(*Mac_Font_Install_Screen().PushButton1());
     if (!step(Mac_Font_Show_Screen::kClassName, "selection again")) return;
     lowerAfter = Rows(*Mac_Font_Show_Screen().Listbox2());
