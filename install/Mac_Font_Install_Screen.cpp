@@ -161,8 +161,10 @@ void Mac_Font_Install_Screen::PushButton2_Action(PushButton&) {
         return;
       }
       copyGuard.Track(copy);
+      // Taken before the copy: the disc may be gone by the time the copies are checked.
+      const int64_t length = disc->Length();
       disc->CopyFileTo(temporaryFolder);
-      if (disc->LastErrorCode() != kFileNoError || !StandsWhole(copy, disc->Length())) {
+      if (disc->LastErrorCode() != kFileNoError || !StandsWhole(copy, length)) {
         copyGuard.Remove();  // gone before the box waits for the user
         MsgBox(DiscMissing());
         return;
@@ -178,7 +180,7 @@ void Mac_Font_Install_Screen::PushButton2_Action(PushButton&) {
         return;
       }
       copy->CopyFileTo(installed);
-      if (copy->LastErrorCode() != kFileNoError || !StandsWhole(installed, disc->Length())) {
+      if (copy->LastErrorCode() != kFileNoError || !StandsWhole(installed, length)) {
         cannotInstall();
         return;
       }
