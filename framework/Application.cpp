@@ -11,6 +11,7 @@
 #include <QTextEdit>
 
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <typeinfo>
 
@@ -293,14 +294,18 @@ bool Quitting() { return State().quitting; }
 
 void Yield() {
   auto& s = State();
-  // Events are processed only every few milliseconds, so a tight loop costs a clock read.
-  auto now = std::chrono::steady_clock::now();
-  if (now - s.lastEvents >= std::chrono::milliseconds(4)) {
+  // Events are processed only every few milliseconds, so a tight loop costs a
+  // read of the coarse clock, which is precise to a few milliseconds and cheap.
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  const int64_t ms = int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+  if (ms - s.lastEventsMs >= s.yieldIntervalMs) {
     bool outer = s.inYield;
     s.inYield = true;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     s.inYield = outer;
-    s.lastEvents = std::chrono::steady_clock::now();
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    s.lastEventsMs = int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
   }
   if (s.quitting) throw Abandoned{};
   if (!s.running.empty() && s.running.back() && s.running.back()->Closed()) throw Abandoned{};

@@ -366,8 +366,11 @@ void ProgressBar::Draw() {
   // Qt would take a range of 0 to 0 for "busy" and drop values outside the range.
   int top = maximum_ > 0 ? maximum_ : 1;
   int shown = value_ < 0 ? 0 : value_ > top ? top : value_;
+  // Drawn with the window's next redraw, not at once for every step.
+  p->setUpdatesEnabled(false);
   p->setRange(0, top);
   p->setValue(shown);
+  p->setUpdatesEnabled(true);
 }
 
 // ---- Line

@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <QString>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,16 +58,33 @@ std::string RandomSuffix() {
 }  // namespace
 
 struct FolderItem::Listing {
+  std::shared_ptr<const Components> folder;  // the listed folder's own components
   std::vector<std::string> names;
   mutable std::vector<Ref<FolderItem>> items;  // made on first ask, then kept
 };
 
 FolderItem::FolderItem(std::string volumeName, fs::path volumeFolder, std::vector<std::string> components)
-    : volumeName_(std::move(volumeName)), volumeFolder_(std::move(volumeFolder)), components_(std::move(components)) {}
+    : volume_(std::make_shared<const Volume>(Volume{std::move(volumeName), std::move(volumeFolder)})) {
+  if (!components.empty()) {
+    name_ = std::move(components.back());
+    components.pop_back();
+  }
+  folder_ = std::make_shared<const Components>(std::move(components));
+}
+
+FolderItem::FolderItem(std::shared_ptr<const Volume> volume, std::shared_ptr<const Components> folder, std::string name)
+    : volume_(std::move(volume)), folder_(std::move(folder)), name_(std::move(name)) {}
+
+FolderItem::Components FolderItem::AllComponents() const {
+  Components c = *folder_;
+  if (!name_.empty()) c.push_back(name_);
+  return c;
+}
 
 fs::path FolderItem::NativePath() const {
-  fs::path p = volumeFolder_;
-  for (const auto& c : components_) p /= c;
+  fs::path p = volume_->folder;
+  for (const auto& c : *folder_) p /= c;
+  if (!name_.empty()) p /= name_;
   return p;
 }
 
@@ -80,15 +98,15 @@ bool FolderItem::Directory() const {
   return fs::is_directory(NativePath(), ec);
 }
 
-const std::string& FolderItem::Name() const { return components_.empty() ? volumeName_ : components_.back(); }
+const std::string& FolderItem::Name() const { return name_.empty() ? volume_->name : name_; }
 
 std::string FolderItem::AbsolutePath() const {
-  std::string p = volumeName_ + ":";
-  for (size_t i = 0; i < components_.size(); ++i) {
-    if (i) p += ":";
-    p += components_[i];
+  std::string p = volume_->name + ":";
+  for (const auto& c : *folder_) p += c + ":";
+  if (!name_.empty()) {
+    p += name_;
+    if (Directory()) p += ":";
   }
-  if (!components_.empty() && Directory()) p += ":";
   return p;
 }
 
@@ -101,10 +119,15 @@ int64_t FolderItem::Length() const {
 void FolderItem::ListOnce() const {
   if (listing_) return;
   auto listing = std::make_shared<Listing>();
-  std::error_code ec;
+  listing->folder = std::make_shared<const Components>(AllComponents());
   // An unreadable folder, or one that is not there, lists nothing.
-  for (fs::directory_iterator it(NativePath(), ec), end; !ec && it != end; it.increment(ec))
-    listing->names.push_back(it->path().filename().string());
+  if (DIR* dir = ::opendir(NativePath().c_str())) {
+    while (const dirent* e = ::readdir(dir)) {
+      if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
+      listing->names.emplace_back(e->d_name);
+    }
+    ::closedir(dir);
+  }
   std::sort(listing->names.begin(), listing->names.end());
   listing->items.resize(listing->names.size());
   listing_ = std::move(listing);
@@ -115,29 +138,29 @@ int32_t FolderItem::Count() const {
   return static_cast<int32_t>(listing_->names.size());
 }
 
-Ref<FolderItem> FolderItem::Item(int32_t k) const {
+const Ref<FolderItem>& FolderItem::Item(int32_t k) const {
+  static const Ref<FolderItem> nil;
   ListOnce();
-  if (k < 1 || k > static_cast<int32_t>(listing_->names.size())) return nullptr;
+  if (k < 1 || k > static_cast<int32_t>(listing_->names.size())) return nil;
   Ref<FolderItem>& item = listing_->items[static_cast<size_t>(k - 1)];
-  if (!item) {
-    std::vector<std::string> c = components_;
-    c.push_back(listing_->names[static_cast<size_t>(k - 1)]);
-    item = Ref<FolderItem>(std::make_shared<FolderItem>(volumeName_, volumeFolder_, std::move(c)));
-  }
+  if (!item)
+    item = Ref<FolderItem>(std::shared_ptr<FolderItem>(
+        new FolderItem(volume_, listing_->folder, listing_->names[static_cast<size_t>(k - 1)])));
   return item;
 }
 
 Ref<FolderItem> FolderItem::Child(const std::string& name) const {
   if (BadComponent(name)) return nullptr;
-  std::vector<std::string> c = components_;
-  c.push_back(name);
-  return Ref<FolderItem>(std::make_shared<FolderItem>(volumeName_, volumeFolder_, std::move(c)));
+  auto folder = listing_ ? listing_->folder : std::make_shared<const Components>(AllComponents());
+  return Ref<FolderItem>(std::shared_ptr<FolderItem>(new FolderItem(volume_, std::move(folder), name)));
 }
 
 Ref<FolderItem> FolderItem::Parent() const {
-  if (components_.empty()) return nullptr;
-  std::vector<std::string> c(components_.begin(), components_.end() - 1);
-  return Ref<FolderItem>(std::make_shared<FolderItem>(volumeName_, volumeFolder_, std::move(c)));
+  if (name_.empty()) return nullptr;
+  if (folder_->empty()) return Ref<FolderItem>(std::make_shared<FolderItem>(volume_->name, volume_->folder, Components{}));
+  Components up(folder_->begin(), folder_->end() - 1);
+  return Ref<FolderItem>(std::shared_ptr<FolderItem>(
+      new FolderItem(volume_, std::make_shared<const Components>(std::move(up)), folder_->back())));
 }
 
 void FolderItem::CopyFileTo(const Ref<FolderItem>& destination) {
@@ -182,25 +205,44 @@ void FolderItem::CopyFileTo(const Ref<FolderItem>& destination) {
     }
   }
 
-  std::vector<char> buffer(256 * 1024);
+  // The kernel copies the data itself where it can, as cp does; the chunks
+  // leave room for a yield, so windows keep painting during a long copy.
+  constexpr size_t kChunk = 1024 * 1024;
+  bool inKernel = true;
+  std::vector<char> buffer;
   try {
     for (;;) {
-      ssize_t n = ::read(in, buffer.data(), buffer.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        lastError_ = kFileIOError;
-        return;
-      }
-      if (n == 0) break;
-      for (ssize_t done = 0; done < n;) {
-        ssize_t w = ::write(part.fd, buffer.data() + done, static_cast<size_t>(n - done));
-        if (w < 0) {
+      ssize_t n;
+      if (inKernel) {
+        n = ::copy_file_range(in, nullptr, part.fd, nullptr, kChunk, 0);
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+          inKernel = false;
+          continue;
+        }
+        if (n < 0) {
           if (errno == EINTR) continue;
           lastError_ = ErrorOf(errno);
           return;
         }
-        done += w;
+      } else {
+        if (buffer.empty()) buffer.resize(kChunk);
+        n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          lastError_ = kFileIOError;
+          return;
+        }
+        for (ssize_t done = 0; done < n;) {
+          ssize_t w = ::write(part.fd, buffer.data() + done, static_cast<size_t>(n - done));
+          if (w < 0) {
+            if (errno == EINTR) continue;
+            lastError_ = ErrorOf(errno);
+            return;
+          }
+          done += w;
+        }
       }
+      if (n == 0) break;
       Yield();
     }
   } catch (const Abandoned&) {

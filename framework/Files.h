@@ -55,7 +55,7 @@ class FolderItem {
   // The items directly in this folder, counted from 1, in name order. The folder
   // is listed once, on the first call of either, and that list is kept.
   int32_t Count() const;
-  Ref<FolderItem> Item(int32_t k) const;  // nil outside 1 to Count
+  const Ref<FolderItem>& Item(int32_t k) const;  // nil outside 1 to Count
   Ref<FolderItem> Child(const std::string& name) const;  // nil when the name cannot be a component
   Ref<FolderItem> Parent() const;  // nil for a volume
 
@@ -77,13 +77,23 @@ class FolderItem {
   std::filesystem::path NativePath() const;
 
  private:
+  struct Volume {
+    std::string name;
+    std::filesystem::path folder;
+  };
   struct Listing;
-  std::string volumeName_;
-  std::filesystem::path volumeFolder_;
-  std::vector<std::string> components_;
+  using Components = std::vector<std::string>;
+  FolderItem(std::shared_ptr<const Volume> volume, std::shared_ptr<const Components> folder, std::string name);
+
+  // The volume, the components of the folder that holds the item (shared by
+  // the items of one listing), and the item's own name (empty for the volume).
+  std::shared_ptr<const Volume> volume_;
+  std::shared_ptr<const Components> folder_;
+  std::string name_;
   mutable std::shared_ptr<const Listing> listing_;
   int32_t lastError_ = kFileNoError;
   void ListOnce() const;
+  Components AllComponents() const;
 };
 
 // The item of a classic path (path type 0), existing or not, or nil when the

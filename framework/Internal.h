@@ -36,7 +36,8 @@ struct RuntimeState {
   int exitCode = 0;
   std::exception_ptr escaped;
   bool inYield = false;
-  std::chrono::steady_clock::time_point lastEvents{};
+  int64_t lastEventsMs = 0;  // when the yield last processed events
+  int64_t yieldIntervalMs = 4;
   std::unique_ptr<Host> host;
   QObject* inputFilter = nullptr;
 };

@@ -63,8 +63,11 @@ void ResetRuntime() {
   s.exitCode = 0;
   s.escaped = nullptr;
   s.inYield = false;
+  s.yieldIntervalMs = 4;
   if (s.host) s.host->RemoveTemporaryFolder();
 }
+
+void SetYieldInterval(std::chrono::milliseconds interval) { State().yieldIntervalMs = interval.count(); }
 
 std::exception_ptr PendingException() { return State().escaped; }
 int ExitStatus() { return State().exitCode; }

@@ -45,6 +45,10 @@ std::exception_ptr PendingException();
 // The exit status the runtime would end with now.
 int ExitStatus();
 
+// How often the yield really processes events; 0: on every call, so that a
+// test can act at a given pass of a loop. ResetRuntime puts back the usual interval.
+void SetYieldInterval(std::chrono::milliseconds interval);
+
 // Runs the event loop for the time given (real time).
 void Pump(std::chrono::milliseconds ms);
 // Runs the event loop until pred holds or the time is up; returns pred().

@@ -158,17 +158,18 @@ void Window::Close() {
 
 void Window::Refresh(bool immediately) {
   if (d_->closed) return;
-  if (immediately && d_->widget->isVisible()) {
-    // A display shows at most about sixty pictures a second; drawing more often only costs time.
-    static thread_local std::chrono::steady_clock::time_point last{};
-    auto now = std::chrono::steady_clock::now();
-    if (now - last >= std::chrono::milliseconds(15)) {
-      last = now;
-      d_->widget->repaint();
-      return;
-    }
+  if (!immediately) {
+    d_->widget->update();
+    return;
   }
-  d_->widget->update();
+  // A display shows at most about sixty pictures a second: a redraw asked for
+  // sooner than that after the last one is left out, since what changed
+  // meanwhile is drawn by the next one, or by the controls themselves.
+  static std::chrono::steady_clock::time_point last{};
+  auto now = std::chrono::steady_clock::now();
+  if (now - last < std::chrono::milliseconds(15) || !d_->widget->isVisible()) return;
+  last = now;
+  d_->widget->repaint();
 }
 
 bool Window::Visible() const { return !d_->closed && d_->widget->isVisible(); }

@@ -26,31 +26,6 @@ using namespace faults;
 // ---------------------------------------------------------------------------
 // The disc leaves the drive between two fonts.
 
-// Runs act the first time anything is painted once cond holds. The install
-// run repaints its window before each step of its bar, so after one font is
-// done this comes at the latest before the next font is copied.
-class OnPaint : public QObject {
- public:
-  OnPaint(std::function<bool()> cond, std::function<void()> act) : cond_(std::move(cond)), act_(std::move(act)) {
-    qApp->installEventFilter(this);
-  }
-  ~OnPaint() override { qApp->removeEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint && !done_ && cond_()) {
-      done_ = true;
-      act_();
-    }
-    return false;
-  }
-
- private:
-  std::function<bool()> cond_;
-  std::function<void()> act_;
-  bool done_ = false;
-};
-
 enum class When {
   WhilePlacingFirst,  // the first font read whole, its copy into the fonts folder under way
   AfterFirst,         // the first font placed and counted
@@ -80,11 +55,13 @@ TEST_P(DiscGoneTest, TheFirstFontStaysAndTheSecondIsReportedMissing) {
     fs::remove_all(c.ejected ? Volume() : Disc());
   };
   std::unique_ptr<QTimer> timer;
-  std::unique_ptr<OnPaint> painted;
-  if (c.when == When::WhilePlacingFirst)
+  if (c.when == When::WhilePlacingFirst) {
     timer = OnceWhen([&] { return fs::exists(temporary / kFiles[0]); }, eject);
-  else
-    painted = std::make_unique<OnPaint>([] { return Target_Folder::g_install; }, eject);
+  } else {
+    // The yield after the first font is counted comes before the second font's disc is looked at.
+    fw::testing::SetYieldInterval(std::chrono::milliseconds(0));
+    timer = OnceWhen([] { return Target_Folder::g_install; }, eject);
+  }
 
   fw::testing::Click(*screen.PushButton2());
 

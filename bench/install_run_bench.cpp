@@ -1,0 +1,174 @@
+// A complete install of the fifteen fonts of volume 1, 8 MiB of random bytes
+// each, from the selection screen to "完了", against copying the same files
+// twice with cp: from the disc into a temporary folder, and from there into a
+// fonts folder.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "framework/Testing.h"
+#include "install/Font_Select_Start.h"
+#include "install/Mac_Font_Install_Screen.h"
+#include "install/Mac_Font_Show_Screen.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kFontBytes = 8u << 20;
+constexpr int kFonts = 15;
+
+void WriteRandomFile(const fs::path& file, uint64_t seed) {
+  std::mt19937_64 random(seed);
+  std::vector<uint64_t> words(kFontBytes / sizeof(uint64_t));
+  for (uint64_t& w : words) w = random();
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(kFontBytes));
+  if (!out) bench::Fail("cannot write " + file.string());
+}
+
+void Empty(const fs::path& folder) {
+  for (const fs::directory_entry& e : fs::directory_iterator(folder)) fs::remove_all(e.path());
+}
+
+// The folder holds exactly the names given (with the extension), each a whole font.
+void Check(const fs::path& folder, const std::vector<std::string>& names, const std::string& extension,
+           const char* who) {
+  size_t items = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+    ++items;
+    if (e.file_size() != kFontBytes) bench::Fail(std::string(who) + ": " + e.path().string() + " is not whole");
+  }
+  for (const std::string& n : names)
+    if (!fs::exists(folder / (n + extension))) bench::Fail(std::string(who) + ": " + n + extension + " is missing");
+  if (items != names.size()) bench::Fail(std::string(who) + ": the fonts folder holds other items");
+}
+
+void Run(std::vector<std::string> argv) {
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) bench::Fail("cannot start cp");
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) bench::Fail("cp failed");
+}
+
+struct Phases {
+  double select = 0, open = 0, run = 0;
+  double Total() const { return select + open + run; }
+};
+
+}  // namespace
+
+int main() {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  bench::QuietPlatformNotices();
+  RuntimeInit();
+  const int runs = bench::Runs();
+  {
+    fw::testing::Sandbox sandbox;
+    const fs::path disc = sandbox.MakeFolder("Volumes/HOLMVERA-vol1/fonts/vol1");
+    const fs::path fonts = sandbox.Root() / "Library" / "Fonts";
+    const fs::path cpTemporary = sandbox.MakeFolder("cp-baseline/tmp");
+    const fs::path cpFonts = sandbox.MakeFolder("cp-baseline/Fonts");
+
+    bench::CreateModuleGlobals();
+    FONT_Name_Set::FONT_List_Other("1");
+    std::vector<std::string> names;
+    for (int i = 0; i < kFonts; ++i) names.push_back(FONT_Name_Set::OTF_FileName(i));
+    for (int i = 0; i < kFonts; ++i) WriteRandomFile(disc / names[i], 0x5eed0000u + i);
+
+    // Ours: from the freshly opened selection screen to "完了". The agreement's
+    // hand-over (volume scan, catalogue, first scan of the fonts folder) comes before.
+    auto ours = [&] {
+      fw::testing::ResetRuntime();
+      Empty(fonts);
+      ::sync();
+      Font_Select_Start();
+      Phases p;
+      auto start = bench::Clock::now();
+      class Mac_Font_Show_Screen& show = Mac_Font_Show_Screen();
+      for (int row = 0; row < kFonts; ++row) fw::testing::ClickRow(*show.Listbox1(), row);
+      p.select = bench::MillisecondsSince(start);
+      start = bench::Clock::now();
+      fw::testing::Click(*show.PushButton1());
+      class Mac_Font_Install_Screen& install = Mac_Font_Install_Screen();
+      p.open = bench::MillisecondsSince(start);
+      start = bench::Clock::now();
+      fw::testing::Click(*install.PushButton2());
+      const bool done = fw::testing::WaitUntil([&] { return install.PushButton1()->Caption() == "完了"; },
+                                               std::chrono::minutes(2));
+      p.run = bench::MillisecondsSince(start);
+      if (!done) bench::Fail("the install run did not end with \"完了\": " + install.Label1()->Text());
+      Check(fonts, names, ".otf", "ours");
+      if (!fs::is_empty(SpecialFolder::Temporary()->NativePath())) bench::Fail("ours: a temporary copy was left");
+      return p;
+    };
+    auto baseline = [&] {
+      Empty(cpTemporary);
+      Empty(cpFonts);
+      ::sync();
+      std::vector<std::string> first{"cp"}, second{"cp"};
+      for (const std::string& n : names) {
+        first.push_back((disc / n).string());
+        second.push_back((cpTemporary / n).string());
+      }
+      first.push_back(cpTemporary.string());
+      second.push_back(cpFonts.string());
+      const double ms = bench::TimeMs([&] {
+        Run(first);
+        Run(second);
+      });
+      Check(cpFonts, names, "", "cp");
+      return ms;
+    };
+
+    ours();  // warm-up: the disc files come into the page cache, the widgets into use
+    baseline();
+    std::vector<double> select, open, run, total, cp;
+    for (int r = 0; r < runs; ++r) {
+      Phases p;
+      if (r % 2) {
+        cp.push_back(baseline());
+        p = ours();
+      } else {
+        p = ours();
+        cp.push_back(baseline());
+      }
+      select.push_back(p.select);
+      open.push_back(p.open);
+      run.push_back(p.run);
+      total.push_back(p.Total());
+    }
+    const double o = bench::Median(total), c = bench::Median(cp);
+    std::printf("Installing the 15 fonts of volume 1 (8 MiB of random bytes each), against cp twice\n");
+    std::printf("  ours: select the 15 rows, \"インストール\", \"実行\", until the caption reads \"完了\";\n");
+    std::printf("  baseline: cp of the 15 disc files into a temporary folder, then cp of those into a fonts folder\n");
+    std::printf("  (same file system). Median of %d runs each, interleaved; page cache warm, sync before each\n"
+                "  run.\n\n",
+                runs);
+    std::printf("  %10.1f ms  ours, the whole run\n", o);
+    std::printf("  %10.1f ms    selecting the 15 rows\n", bench::Median(select));
+    std::printf("  %10.1f ms    opening the install screen\n", bench::Median(open));
+    std::printf("  %10.1f ms    \"実行\" to \"完了\"\n", bench::Median(run));
+    std::printf("  %10.1f ms  cp twice\n", c);
+    std::printf("\n%s\n\n", bench::Goal("install run of 15 fonts", o / c, "x cp twice", 1.5).c_str());
+    fw::testing::ResetRuntime();
+    bench::ReleaseModuleGlobals();
+  }
+  RuntimeExit();
+  return 0;
+}
