@@ -59,7 +59,7 @@ std::string RandomSuffix() {
 
 struct FolderItem::Listing {
   std::shared_ptr<const Components> folder;  // the listed folder's own components
-  std::vector<std::string> names;
+  std::vector<std::string> names;              // an item's name moves into it once it is made
   mutable std::vector<Ref<FolderItem>> items;  // made on first ask, then kept
 };
 
@@ -72,7 +72,8 @@ FolderItem::FolderItem(std::string volumeName, fs::path volumeFolder, std::vecto
   folder_ = std::make_shared<const Components>(std::move(components));
 }
 
-FolderItem::FolderItem(std::shared_ptr<const Volume> volume, std::shared_ptr<const Components> folder, std::string name)
+FolderItem::FolderItem(Key, std::shared_ptr<const Volume> volume, std::shared_ptr<const Components> folder,
+                       std::string name)
     : volume_(std::move(volume)), folder_(std::move(folder)), name_(std::move(name)) {}
 
 FolderItem::Components FolderItem::AllComponents() const {
@@ -143,24 +144,25 @@ const Ref<FolderItem>& FolderItem::Item(int32_t k) const {
   ListOnce();
   if (k < 1 || k > static_cast<int32_t>(listing_->names.size())) return nil;
   Ref<FolderItem>& item = listing_->items[static_cast<size_t>(k - 1)];
+  // The item keeps the name from here on; the listing needs only the count.
   if (!item)
-    item = Ref<FolderItem>(std::shared_ptr<FolderItem>(
-        new FolderItem(volume_, listing_->folder, listing_->names[static_cast<size_t>(k - 1)])));
+    item = Ref<FolderItem>(std::make_shared<FolderItem>(Key{}, volume_, listing_->folder,
+                                                        std::move(listing_->names[static_cast<size_t>(k - 1)])));
   return item;
 }
 
 Ref<FolderItem> FolderItem::Child(const std::string& name) const {
   if (BadComponent(name)) return nullptr;
   auto folder = listing_ ? listing_->folder : std::make_shared<const Components>(AllComponents());
-  return Ref<FolderItem>(std::shared_ptr<FolderItem>(new FolderItem(volume_, std::move(folder), name)));
+  return Ref<FolderItem>(std::make_shared<FolderItem>(Key{}, volume_, std::move(folder), name));
 }
 
 Ref<FolderItem> FolderItem::Parent() const {
   if (name_.empty()) return nullptr;
   if (folder_->empty()) return Ref<FolderItem>(std::make_shared<FolderItem>(volume_->name, volume_->folder, Components{}));
   Components up(folder_->begin(), folder_->end() - 1);
-  return Ref<FolderItem>(std::shared_ptr<FolderItem>(
-      new FolderItem(volume_, std::make_shared<const Components>(std::move(up)), folder_->back())));
+  return Ref<FolderItem>(
+      std::make_shared<FolderItem>(Key{}, volume_, std::make_shared<const Components>(std::move(up)), folder_->back()));
 }
 
 void FolderItem::CopyFileTo(const Ref<FolderItem>& destination) {

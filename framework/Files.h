@@ -83,7 +83,12 @@ class FolderItem {
   };
   struct Listing;
   using Components = std::vector<std::string>;
-  FolderItem(std::shared_ptr<const Volume> volume, std::shared_ptr<const Components> folder, std::string name);
+  struct Key {};  // lets std::make_shared reach the constructor below, and nobody outside
+
+ public:
+  FolderItem(Key, std::shared_ptr<const Volume> volume, std::shared_ptr<const Components> folder, std::string name);
+
+ private:
 
   // The volume, the components of the folder that holds the item (shared by
   // the items of one listing), and the item's own name (empty for the volume).

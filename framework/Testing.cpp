@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -71,6 +72,21 @@ void SetYieldInterval(std::chrono::milliseconds interval) { State().yieldInterva
 
 std::exception_ptr PendingException() { return State().escaped; }
 int ExitStatus() { return State().exitCode; }
+
+OnceWhen::OnceWhen(std::function<bool()> cond, std::function<void()> act) {
+  auto* t = new QTimer;
+  timer_.reset(t);
+  t->setInterval(0);
+  QObject::connect(t, &QTimer::timeout, [t, cond = std::move(cond), act = std::move(act)] {
+    if (cond()) {
+      t->stop();
+      act();
+    }
+  });
+  t->start();
+}
+
+OnceWhen::~OnceWhen() = default;
 
 void Pump(std::chrono::milliseconds ms) {
   auto end = std::chrono::steady_clock::now() + ms;

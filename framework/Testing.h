@@ -10,6 +10,7 @@
 
 #include "framework/framework.h"
 
+class QObject;
 class QWidget;
 
 namespace fw::testing {
@@ -48,6 +49,19 @@ int ExitStatus();
 // How often the yield really processes events; 0: on every call, so that a
 // test can act at a given pass of a loop. ResetRuntime puts back the usual interval.
 void SetYieldInterval(std::chrono::milliseconds interval);
+
+// Acts once, from the event loop, the first time it finds cond true; it looks on
+// every pass, the passes of a handler's yields included. Gone with the object.
+class OnceWhen {
+ public:
+  OnceWhen(std::function<bool()> cond, std::function<void()> act);
+  ~OnceWhen();
+  OnceWhen(const OnceWhen&) = delete;
+  OnceWhen& operator=(const OnceWhen&) = delete;
+
+ private:
+  std::unique_ptr<QObject> timer_;
+};
 
 // Runs the event loop for the time given (real time).
 void Pump(std::chrono::milliseconds ms);

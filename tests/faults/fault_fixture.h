@@ -43,18 +43,8 @@ inline const char* const kDone = "フォントのインストールが正常終�
 inline const char* const kCannot = "フォントのインストールができません。";
 inline const char* const kDiscMissing = "インストーラCDが\r正しくセットされていません。";
 
-class FaultFixture : public ::testing::Test {
+class FaultFixture : public test_support::FontsFixture {
  protected:
-  void SetUp() override {
-    test_support::CreateModuleArrays();
-    OS_Check::OS_Check();  // the splash window's check, long done when fonts are chosen
-  }
-
-  void TearDown() override {
-    fw::testing::ResetRuntime();
-    test_support::ResetModuleGlobals();
-  }
-
   fs::path Volume() const { return sandbox_.Root() / "Volumes" / "HOLMVERA-vol3"; }
   fs::path Disc() const { return Volume() / "fonts" / "vol3"; }
   fs::path Fonts() const { return sandbox_.Root() / "Library" / "Fonts"; }
@@ -89,22 +79,6 @@ class FaultFixture : public ::testing::Test {
     return fs::is_regular_file(fs::symlink_status(p)) && Contents(p) == Contents(Disc() / name);
   }
 
-  // Runs act once from the event loop as soon as cond holds; the install
-  // run's yields let it in.
-  static std::unique_ptr<QTimer> OnceWhen(std::function<bool()> cond, std::function<void()> act) {
-    auto timer = std::make_unique<QTimer>();
-    QTimer* t = timer.get();
-    t->setInterval(0);
-    QObject::connect(t, &QTimer::timeout, [t, cond, act] {
-      if (cond()) {
-        t->stop();
-        act();
-      }
-    });
-    t->start();
-    return timer;
-  }
-
   // Every name in a folder, hidden ones too, sorted; none when it is missing.
   static std::vector<std::string> Names(const fs::path& folder) {
     std::vector<std::string> names;
@@ -134,7 +108,6 @@ class FaultFixture : public ::testing::Test {
     return rows;
   }
 
-  fw::testing::Sandbox sandbox_;
 };
 
 }  // namespace faults

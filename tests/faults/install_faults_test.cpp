@@ -54,13 +54,13 @@ TEST_P(DiscGoneTest, TheFirstFontStaysAndTheSecondIsReportedMissing) {
     gone = true;
     fs::remove_all(c.ejected ? Volume() : Disc());
   };
-  std::unique_ptr<QTimer> timer;
+  std::unique_ptr<fw::testing::OnceWhen> timer;
   if (c.when == When::WhilePlacingFirst) {
-    timer = OnceWhen([&] { return fs::exists(temporary / kFiles[0]); }, eject);
+    timer = std::make_unique<fw::testing::OnceWhen>([&] { return fs::exists(temporary / kFiles[0]); }, eject);
   } else {
     // The yield after the first font is counted comes before the second font's disc is looked at.
     fw::testing::SetYieldInterval(std::chrono::milliseconds(0));
-    timer = OnceWhen([] { return Target_Folder::g_install; }, eject);
+    timer = std::make_unique<fw::testing::OnceWhen>([] { return Target_Folder::g_install; }, eject);
   }
 
   fw::testing::Click(*screen.PushButton2());
@@ -162,8 +162,8 @@ TEST_P(FontsFolderFullTest, TheSecondFontFailsAndLeavesNothingBehind) {
   const fs::path temporary = Temporary();
   // The temporary folder is not in the fonts folder's file system, so only
   // the file-size limit has to wait until the second font reached it whole.
-  std::unique_ptr<QTimer> timer;
-  if (!small) timer = OnceWhen([&] { return fs::exists(temporary / kFiles[2]); }, [&] { LimitFileSize(); });
+  std::unique_ptr<fw::testing::OnceWhen> timer;
+  if (!small) timer = std::make_unique<fw::testing::OnceWhen>([&] { return fs::exists(temporary / kFiles[2]); }, [&] { LimitFileSize(); });
 
   fw::testing::Click(*screen.PushButton2());
 

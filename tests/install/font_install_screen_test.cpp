@@ -63,21 +63,6 @@ class FontInstallScreenTest : public InstallFixture {
     std::sort(out.begin(), out.end());
     return out;
   }
-
-  // Runs act once from the event loop as soon as cond holds; the run's yields let it in.
-  std::unique_ptr<QTimer> OnceWhen(std::function<bool()> cond, std::function<void()> act) {
-    auto timer = std::make_unique<QTimer>();
-    QTimer* t = timer.get();
-    t->setInterval(0);
-    QObject::connect(t, &QTimer::timeout, [t, cond, act] {
-      if (cond()) {
-        t->stop();
-        act();
-      }
-    });
-    t->start();
-    return timer;
-  }
 };
 
 TEST_F(FontInstallScreenTest, OneFontIsPlacedInTheFontsFolderWhole) {
@@ -260,8 +245,8 @@ TEST_F(FontInstallScreenTest, AFontsFolderThatGoesAfterTheFirstFontStopsTheSecon
   auto& screen = OpenSelecting({0, 2});
   MakeLarge(kFiles[2]);
   const fs::path gone = sandbox_.Root() / "Library" / "Fonts-gone";
-  auto timer = OnceWhen([&] { return fs::exists(Fonts() / (kFiles[0] + ".otf")); },
-                        [&] { fs::rename(Fonts(), gone); });
+  fw::testing::OnceWhen timer([&] { return fs::exists(Fonts() / (kFiles[0] + ".otf")); },
+                              [&] { fs::rename(Fonts(), gone); });
 
   fw::testing::Click(*screen.PushButton2());
 
@@ -303,12 +288,11 @@ TEST_P(FontInstallStopTest, LeavesNothingHalfWritten) {
   // The temporary copy appears, whole, just before it is copied on into the fonts folder.
   const fs::path trigger = whilePlacing ? temporary / kFiles[2] : Fonts() / (kFiles[0] + ".otf");
   bool triggered = false;
-  auto timer = OnceWhen([&] { return fs::exists(trigger); },
-                        [&] {
-                          triggered = true;
-                          if (quit) Quit(0);
-                          else fw::testing::CloseBox(screen);
-                        });
+  fw::testing::OnceWhen timer([&] { return fs::exists(trigger); }, [&] {
+    triggered = true;
+    if (quit) Quit(0);
+    else fw::testing::CloseBox(screen);
+  });
 
   fw::testing::Click(*screen.PushButton2());
 

@@ -26,17 +26,8 @@ namespace fs = std::filesystem;
 using test_support::CatalogueArrays;
 using test_support::ResetModuleGlobals;
 
-class InstallFixture : public ::testing::Test {
+class InstallFixture : public test_support::FontsFixture {
  protected:
-  void SetUp() override {
-    test_support::CreateModuleArrays();
-    OS_Check::OS_Check();  // the splash window's check, which always runs before these units
-  }
-  void TearDown() override {
-    fw::testing::ResetRuntime();
-    ResetModuleGlobals();
-  }
-
   // The contents a disc gives the font of that file name.
   static std::string FontData(const std::string& name) { return "OTTO font data of " + name + "\n"; }
 
@@ -83,7 +74,6 @@ class InstallFixture : public ::testing::Test {
     return w && w->Visible();
   }
 
-  fw::testing::Sandbox sandbox_;
 };
 
 }  // namespace install_test

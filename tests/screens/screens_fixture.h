@@ -13,18 +13,7 @@
 
 namespace screens_test {
 
-class ScreensFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    test_support::CreateModuleArrays();
-  }
-  void TearDown() override {
-    fw::testing::ResetRuntime();
-    test_support::ResetModuleGlobals();
-  }
-
-  fw::testing::Sandbox sandbox_;
-};
+using ScreensFixture = test_support::ProgramFixture;
 
 // The program's windows on the screen, by class name.
 inline std::vector<std::string> VisibleNames() {

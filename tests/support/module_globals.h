@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "catalogue/FONT_Name_Set.h"
+#include "framework/Testing.h"
 #include "install/INI.h"
 #include "install/Target_Folder.h"
 #include "screens/Pictures.h"
@@ -39,5 +42,28 @@ inline void ResetModuleGlobals() {
   g_mark = nullptr;
   g_Quorrel = nullptr;
 }
+
+// A test on a throw-away startup volume, with the module arrays as start-up
+// creates them; afterwards the framework and every global are as before start-up.
+class ProgramFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { CreateModuleArrays(); }
+  void TearDown() override {
+    fw::testing::ResetRuntime();
+    ResetModuleGlobals();
+  }
+
+  fw::testing::Sandbox sandbox_;
+};
+
+// The same, once the splash window's system-version check has run, as it always
+// has by the time the fonts are reached.
+class FontsFixture : public ProgramFixture {
+ protected:
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    OS_Check::OS_Check();
+  }
+};
 
 }  // namespace test_support
