@@ -13,10 +13,8 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "catalogue/FONT_Name_Set.h"
-#include "install/INI.h"
-#include "install/Target_Folder.h"
 #include "system/OS_Check.h"
+#include "tests/support/module_globals.h"
 
 namespace bench {
 
@@ -80,24 +78,8 @@ inline std::string Goal(const std::string& figure, double value, const std::stri
 // and the splash window's system-version check, which always runs before the
 // font screens are reached.
 inline void CreateModuleGlobals() {
-  using namespace FONT_Name_Set;
-  for (StringArray* a : {&OTF_FileName, &OTF_FontName, &OTF_NewFileName, &OTF_NewFontName,
-                         &OTF_SelectFontName, &OTF_SelectFileName})
-    *a = StringArray::Create(255);
-  INI::CD_Title = StringArray::Create(16);
+  test_support::CreateModuleArrays();
   OS_Check::OS_Check();
-}
-
-inline void ReleaseModuleGlobals() {
-  using namespace FONT_Name_Set;
-  for (StringArray* a : {&OTF_FileName, &OTF_FontName, &OTF_NewFileName, &OTF_NewFontName,
-                         &OTF_SelectFontName, &OTF_SelectFileName})
-    a->Release();
-  OTF_Font_Suu = 0;
-  ID_2.clear();
-  INI::CD_Title.Release();
-  INI::CD_Check_Num = 0;
-  Target_Folder::g_install = false;
 }
 
 }  // namespace bench

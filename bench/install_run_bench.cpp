@@ -167,7 +167,7 @@ int main() {
     std::printf("  %10.1f ms  cp twice\n", c);
     std::printf("\n%s\n\n", bench::Goal("install run of 15 fonts", o / c, "x cp twice", 1.5).c_str());
     fw::testing::ResetRuntime();
-    bench::ReleaseModuleGlobals();
+    test_support::ResetModuleGlobals();
   }
   RuntimeExit();
   return 0;

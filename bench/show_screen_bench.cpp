@@ -130,7 +130,7 @@ int main() {
     std::printf("\n");
     for (const std::string& g : goals) std::printf("%s\n", g.c_str());
     std::printf("\n");
-    bench::ReleaseModuleGlobals();
+    test_support::ResetModuleGlobals();
   }
   RuntimeExit();
   return 0;
