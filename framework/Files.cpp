@@ -129,7 +129,6 @@ void FolderItem::ListOnce() const {
     }
     ::closedir(dir);
   }
-  std::sort(listing->names.begin(), listing->names.end());
   listing->items.resize(listing->names.size());
   listing_ = std::move(listing);
 }

@@ -52,8 +52,9 @@ class FolderItem {
   std::string AbsolutePath() const;  // classic; a folder's ends in ":"
   int64_t Length() const;   // size in bytes of a file; 0 when none
 
-  // The items directly in this folder, counted from 1, in name order. The folder
-  // is listed once, on the first call of either, and that list is kept.
+  // The items directly in this folder, counted from 1, in the order the file
+  // system lists them. The folder is listed once, on the first call of either,
+  // and that list is kept.
   int32_t Count() const;
   const Ref<FolderItem>& Item(int32_t k) const;  // nil outside 1 to Count
   Ref<FolderItem> Child(const std::string& name) const;  // nil when the name cannot be a component

@@ -92,14 +92,17 @@ TEST_F(FilesTest, VolumeZeroAndTheTemporaryFolder) {
   EXPECT_FALSE(fs::exists(native));
 }
 
-TEST_F(FilesTest, ListsAFolderOnceInNameOrder) {
+TEST_F(FilesTest, ListsAFolderOnce) {
   for (const char* n : {"c", "a", "b"}) sandbox.WriteFile(fs::path("Volumes/DISC/list") / n, n);
   Ref<FolderItem> folder = GetFolderItem("DISC:list:");
   ASSERT_EQ(folder->Count(), 3);
   sandbox.WriteFile("Volumes/DISC/list/d", "late");
   EXPECT_EQ(folder->Count(), 3) << "the first listing is kept";
-  EXPECT_EQ(folder->Item(1)->Name(), "a");
-  EXPECT_EQ(folder->Item(3)->Name(), "c");
+  std::vector<std::string> names;
+  for (int k = 1; k <= 3; ++k) names.push_back(folder->Item(k)->Name());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(&folder->Item(2), &folder->Item(2)) << "an item is made once";
   EXPECT_TRUE(folder->Item(0).IsNil());
   EXPECT_TRUE(folder->Item(4).IsNil());
   EXPECT_EQ(GetFolderItem("DISC:list:")->Count(), 4) << "a new item lists anew";
