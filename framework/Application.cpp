@@ -251,7 +251,11 @@ int RuntimeExit() {
 
 void RunFrameworkInitialization(const std::function<void()>& startup) {
   // Runs before the event loop, so no window event can come first.
-  startup();
+  try {
+    startup();
+  } catch (const Abandoned&) {
+    // The program was told to quit while it started: the loop will not run.
+  }
 }
 
 void RuntimeRegisterAppObject(Application* app) { State().app.reset(app); }

@@ -60,7 +60,9 @@ Control::~Control() = default;
 
 RectControl::RectControl() : d_(std::make_unique<Impl>()) {}
 RectControl::~RectControl() {
-  // A widget still live belongs to a window that is going; Qt deletes it with the window.
+  // A widget still live belongs to a window that is going; Qt deletes it with the
+  // window, and until then it must not reach this control any more.
+  QObject::disconnect(d_->event);
 }
 
 void RectControl::Place(int32_t left, int32_t top, int32_t width, int32_t height) {
@@ -169,7 +171,7 @@ PushButton::PushButton() {
   b->setAutoDefault(false);
   d_->widget = b;
   ApplyFont();
-  QObject::connect(b, &QPushButton::clicked, [this] { Fire(*this, d_->handler); });
+  d_->event = QObject::connect(b, &QPushButton::clicked, [this] { Fire(*this, d_->handler); });
 }
 
 void PushButton::Apply(const PushButtonRecord& r) {
@@ -206,7 +208,7 @@ Listbox::Listbox() {
   l->setUniformItemSizes(false);
   d_->widget = l;
   ApplyFont();
-  QObject::connect(l, &QListWidget::itemSelectionChanged, [this] {
+  d_->event = QObject::connect(l, &QListWidget::itemSelectionChanged, [this] {
     if (!d_->programmatic) Fire(*this, d_->handler);
   });
 }

@@ -104,6 +104,7 @@ struct Picture::Impl {
 
 struct RectControl::Impl {
   QPointer<QWidget> widget;
+  QMetaObject::Connection event;  // the widget's signal that raises the control's event
   Handler handler;
   bool programmatic = false;  // a change made by the program, not by the user
 };
