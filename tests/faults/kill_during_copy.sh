@@ -4,7 +4,8 @@
 #
 # The program runs on a private X server and is driven there like a user
 # would. The font is large and, where strace can trace the program, every
-# write is held back a little, so the copy lasts long enough to be caught; the
+# write (and every in-kernel copy of a chunk) is held back a little, so the
+# copy lasts long enough to be caught; the
 # kill comes once /proc shows the program holding a file open in the fonts
 # folder that has part of the font in it.
 #
@@ -27,7 +28,8 @@ slow=()
 if command -v strace >/dev/null && strace -f -qq -o /dev/null true 2>/dev/null; then
   truncate -s 32M "$disc/$big"
   # The program must die with strace, which would otherwise let it go on untraced.
-  slow=(strace -f -qq -o /dev/null -e trace=write -e inject=write:delay_exit=20000 setpriv --pdeathsig KILL)
+  slow=(strace -f -qq -o /dev/null -e trace=write,copy_file_range
+        -e inject=write,copy_file_range:delay_exit=20000 setpriv --pdeathsig KILL)
 else
   note "strace cannot trace here; a larger font alone has to make the copy last"
   truncate -s 512M "$disc/$big"
