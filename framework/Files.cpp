@@ -156,14 +156,6 @@ Ref<FolderItem> FolderItem::Child(const std::string& name) const {
   return Ref<FolderItem>(std::make_shared<FolderItem>(Key{}, volume_, std::move(folder), name));
 }
 
-Ref<FolderItem> FolderItem::Parent() const {
-  if (name_.empty()) return nullptr;
-  if (folder_->empty()) return Ref<FolderItem>(std::make_shared<FolderItem>(volume_->name, volume_->folder, Components{}));
-  Components up(folder_->begin(), folder_->end() - 1);
-  return Ref<FolderItem>(
-      std::make_shared<FolderItem>(Key{}, volume_, std::make_shared<const Components>(std::move(up)), folder_->back()));
-}
-
 void FolderItem::CopyFileTo(const Ref<FolderItem>& destination) {
   const FolderItem& dest = *destination;  // nil raises
   lastError_ = kFileNoError;

@@ -58,7 +58,6 @@ class FolderItem {
   int32_t Count() const;
   const Ref<FolderItem>& Item(int32_t k) const;  // nil outside 1 to Count
   Ref<FolderItem> Child(const std::string& name) const;  // nil when the name cannot be a component
-  Ref<FolderItem> Parent() const;  // nil for a volume
 
   // Copies this file into the destination folder under this file's name, or,
   // when the destination is not an existing folder, onto the destination's

@@ -13,6 +13,7 @@
 #include "screens/Mac_Message_Screen.h"
 #include "screens/Mac_Thanks_Screen.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/helpers.h"
 
 namespace {
 
@@ -20,11 +21,8 @@ namespace fs = std::filesystem;
 namespace ft = fw::testing;
 using namespace std::chrono_literals;
 using app_test::AppFixture;
-
-std::string Contents(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::Contents;
+using test_support::Rows;
 
 bool Shown(const char* className) {
   for (Window* w : ft::VisibleWindows())
@@ -32,11 +30,6 @@ bool Shown(const char* className) {
   return false;
 }
 
-std::vector<std::string> Rows(Listbox& l) {
-  std::vector<std::string> rows;
-  for (int i = 0; i < l.ListCount(); ++i) rows.push_back(l.Cell(i, 0));
-  return rows;
-}
 
 using RoadTest = AppFixture;
 

@@ -24,11 +24,16 @@
 #include "install/Mac_Font_Show_Screen.h"
 #include "install/Target_Folder.h"
 #include "system/OS_Check.h"
+#include "tests/support/helpers.h"
 #include "tests/support/module_globals.h"
 
 namespace faults {
 
 namespace fs = std::filesystem;
+using test_support::Contents;
+using test_support::Names;
+using test_support::Otf;
+using test_support::Rows;
 
 // Volume 3's catalogue, in order: file names and display names.
 inline const std::vector<std::string> kFiles = {
@@ -78,36 +83,6 @@ class FaultFixture : public test_support::FontsFixture {
     const fs::path p = folder / (name + ".otf");
     return fs::is_regular_file(fs::symlink_status(p)) && Contents(p) == Contents(Disc() / name);
   }
-
-  // Every name in a folder, hidden ones too, sorted; none when it is missing.
-  static std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-      names.push_back(it->path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  static std::vector<std::string> Otf(std::vector<std::string> files) {
-    for (auto& f : files) f += ".otf";
-    std::sort(files.begin(), files.end());
-    return files;
-  }
-
-  static std::string Contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
-
-  static std::vector<std::string> Rows(const Listbox& list) {
-    std::vector<std::string> rows;
-    for (int32_t r = 0; r < list.ListCount(); ++r) rows.push_back(list.Cell(r, 0));
-    return rows;
-  }
-
 };
 
 }  // namespace faults

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/Testing.h"
+#include "tests/support/helpers.h"
 
 namespace fs = std::filesystem;
 namespace ft = fw::testing;
@@ -15,17 +16,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string Contents(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
+using test_support::Contents;
+using test_support::Names;
 
 class FilesTest : public ::testing::Test {
  protected:

@@ -14,6 +14,10 @@
 namespace {
 
 using install_test::InstallFixture;
+using test_support::Contents;
+using test_support::Names;
+using test_support::Rows;
+using test_support::Otf;
 namespace fs = std::filesystem;
 
 constexpr const char* kShow = "Mac_Font_Show_Screen.Mac_Font_Show_Screen";
@@ -55,13 +59,6 @@ class FontInstallScreenTest : public InstallFixture {
 
   bool Installed(const std::string& name, const fs::path& folder) const {
     return Contents(folder / (name + ".otf")) == Contents(DiscFile(name));
-  }
-
-  static std::vector<std::string> Otf(const std::vector<std::string>& files) {
-    std::vector<std::string> out;
-    for (const auto& f : files) out.push_back(f + ".otf");
-    std::sort(out.begin(), out.end());
-    return out;
   }
 };
 

@@ -12,6 +12,7 @@
 namespace {
 
 using install_test::InstallFixture;
+using test_support::Rows;
 namespace fs = std::filesystem;
 using namespace FONT_Name_Set;
 

@@ -14,6 +14,7 @@
 
 #include "catalogue/FONT_Name_Set.h"
 #include "framework/Testing.h"
+#include "tests/support/helpers.h"
 #include "tests/support/module_globals.h"
 #include "install/INI.h"
 #include "install/Target_Folder.h"
@@ -41,27 +42,6 @@ class InstallFixture : public test_support::FontsFixture {
 
   fs::path Fonts() const { return sandbox_.Root() / "Library" / "Fonts"; }
   static fs::path Temporary() { return SpecialFolder::Temporary()->NativePath(); }
-
-  // The names in a folder, sorted; none when it is missing.
-  static std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-      names.push_back(it->path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  static std::string Contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  static std::vector<std::string> Rows(const Listbox& list) {
-    std::vector<std::string> rows;
-    for (int32_t r = 0; r < list.ListCount(); ++r) rows.push_back(list.Cell(r, 0));
-    return rows;
-  }
 
   // The live window of that class, or null.
   static Window* Live(const char* className) {
