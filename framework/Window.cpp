@@ -24,7 +24,14 @@ WindowWidget::WindowWidget(Window* owner) : QDialog(nullptr), owner_(owner) {}
 void WindowWidget::closeEvent(QCloseEvent* e) {
   // The window goes through Close, never through Qt alone, and only where it has a close box.
   e->ignore();
-  if (owner_ && owner_->Record().CloseButton) owner_->Close();
+  if (!owner_ || !owner_->Record().CloseButton) return;
+  owner_->Close();
+#ifndef __APPLE__
+  // Here the menu bar, and with it the quit item, lives in the windows: once the
+  // user has closed the last one on view, nothing else could end the program.
+  const auto& windows = State().windows;
+  if (std::none_of(windows.begin(), windows.end(), [](Window* w) { return w->Visible(); })) Quit(0);
+#endif
 }
 
 void WindowWidget::keyPressEvent(QKeyEvent* e) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app_fixture.h"
+#include "install/Mac_Font_Install_Screen.h"
+#include "install/Mac_Font_Show_Screen.h"
 #include "screens/Mac_Cansel_Screen.h"
 #include "screens/Mac_Error_Screen.h"
 #include "screens/Mac_Licence_Screen.h"
@@ -129,6 +131,48 @@ TEST_F(WholeRunTest, TheMenuQuitItemEndsTheRunWithZero) {
   EXPECT_TRUE(sandbox_.Messages().empty());
   ExpectReleased();
 }
+
+// The close box on the last window on view ends a whole run as the quit item
+// does: status 0, everything released, the temporary folder gone.
+struct LastWindow {
+  const char* name;
+  Window& (*open)();
+};
+
+void PrintTo(const LastWindow& l, std::ostream* os) { *os << l.name; }
+
+const LastWindow kLastWindows[] = {
+    {"Splash", []() -> Window& { return Top_Screen(); }},
+    {"Welcome", []() -> Window& { return Mac_Message_Screen(); }},
+    {"Agreement", []() -> Window& { return Mac_Licence_Screen(); }},
+    {"Selection", []() -> Window& { return Mac_Font_Show_Screen(); }},
+    {"Install", []() -> Window& { return Mac_Font_Install_Screen(); }},
+    {"Finished", []() -> Window& { return Mac_Thanks_Screen(); }},
+};
+
+class LastWindowTest : public WholeRunTest, public ::testing::WithParamInterface<LastWindow> {};
+
+TEST_P(LastWindowTest, ItsCloseBoxEndsTheRunWithZero) {
+  std::filesystem::path temporary;
+  Names onView;
+  int status = Run([&] {
+    temporary = SpecialFolder::Temporary()->NativePath();
+    Window& last = GetParam().open();
+    for (Window* w : ft::VisibleWindows())
+      if (w != &last) w->Hide();
+    onView = VisibleNames();
+    ft::CloseBox(last);
+  });
+  EXPECT_TRUE(driverRan_);
+  EXPECT_EQ(onView.size(), 1u) << "only the window closed was on view";
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(temporary.empty());
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+  ExpectReleased();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LastWindowTest, ::testing::ValuesIn(kLastWindows),
+                         [](const ::testing::TestParamInfo<LastWindow>& info) { return std::string(info.param.name); });
 
 // A window of the test's own whose timer runs into a nil object, as a fault in a handler would.
 class Faulty_Window : public Window {

@@ -85,11 +85,12 @@ TEST_F(SplashTest, SupportedSystemOpensTheWelcomeScreenAfterTheTimerThenHidesThe
   EXPECT_EQ(OS_Error_Check::osCheck, 222);
 }
 
-TEST_F(SplashTest, ClosingTheSplashBeforeTheTimerOpensNothing) {
+TEST_F(SplashTest, ClosingTheSplashBeforeTheTimerEndsTheProgram) {
   ft::CloseBox(Top_Screen());
   ft::Pump(3400ms);
-  EXPECT_TRUE(ft::LiveWindows().empty());
-  EXPECT_FALSE(Quitting());
+  EXPECT_TRUE(ft::LiveWindows().empty()) << "the timer opened nothing";
+  EXPECT_TRUE(Quitting()) << "it was the last window on view";
+  EXPECT_EQ(ft::ExitStatus(), 0);
 }
 
 struct Unsupported {
@@ -224,8 +225,10 @@ TEST_P(QuitButtonTest, QuitsWithZeroLeavingTheWindowAsItIs) {
 INSTANTIATE_TEST_SUITE_P(Buttons, QuitButtonTest, ::testing::ValuesIn(kQuitButtons),
                          [](const ::testing::TestParamInfo<QuitButton>& info) { return std::string(info.param.name); });
 
-// The close box of each screen: closing destroys the window, ends nothing, and
-// the next reference builds a fresh one; the two small windows have no close box.
+// The close box of each screen: closing destroys the window, and the next
+// reference builds a fresh one; the two small windows have no close box. The
+// menu bar lives in the windows, so closing the last one on view quits as its
+// quit item does; closing one of two, or hiding the last, ends nothing.
 struct CloseCase {
   const char* name;
   Window& (*open)();
@@ -240,6 +243,8 @@ const CloseCase kCloseCases[] = {
      true},
     {"Agreement", []() -> Window& { return Mac_Licence_Screen(); }, [] { return Mac_Licence_Screen().PushButton1(); },
      true},
+    {"Selection", []() -> Window& { return Mac_Font_Show_Screen(); },
+     [] { return Mac_Font_Show_Screen().PushButton2(); }, true},
     {"Finished", []() -> Window& { return Mac_Thanks_Screen(); }, [] { return Mac_Thanks_Screen().PushButton1(); },
      true},
     {"Abort", []() -> Window& { return Mac_Cansel_Screen(); }, [] { return Mac_Cansel_Screen().PushButton1(); },
@@ -250,8 +255,24 @@ const CloseCase kCloseCases[] = {
 
 class CloseBoxTest : public ScreensFixture, public ::testing::WithParamInterface<CloseCase> {};
 
-TEST_P(CloseBoxTest, ClosingNeverEndsTheProgram) {
+TEST_P(CloseBoxTest, OnTheLastVisibleWindowQuitsWithZero) {
   const CloseCase& c = GetParam();
+  Window& w = c.open();
+  const std::string className = w.FullClassName();
+  ASSERT_EQ(VisibleNames(), Names{className});
+
+  ft::CloseBox(w);
+  ft::Pump(20ms);
+  EXPECT_EQ(Quitting(), c.closable);
+  if (c.closable) {
+    EXPECT_EQ(ft::ExitStatus(), 0);
+  }
+  EXPECT_EQ(IsLive(className.c_str()), !c.closable);
+}
+
+TEST_P(CloseBoxTest, OnOneOfTwoVisibleWindowsEndsNothing) {
+  const CloseCase& c = GetParam();
+  Top_Screen().Timer1()->Mode(0);  // the splash stays on view and opens nothing
   Window& w = c.open();
   const std::string className = w.FullClassName();
   const std::string caption = c.button()->Caption();
@@ -261,10 +282,19 @@ TEST_P(CloseBoxTest, ClosingNeverEndsTheProgram) {
   ft::Pump(20ms);
   EXPECT_FALSE(Quitting());
   EXPECT_EQ(IsLive(className.c_str()), !c.closable);
+  EXPECT_EQ(VisibleNames(), c.closable ? Names{kSplash} : (Names{kSplash, className}));
 
   // Built again from its design when it was closed, unchanged when it could not be.
   c.open();
   EXPECT_EQ(c.button()->Caption(), c.closable ? caption : "changed");
+}
+
+TEST_P(CloseBoxTest, HidingTheLastVisibleWindowEndsNothing) {
+  Window& w = GetParam().open();
+  w.Hide();
+  ft::Pump(20ms);
+  EXPECT_FALSE(Quitting());
+  EXPECT_TRUE(IsLive(w.FullClassName().c_str()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CloseBoxTest, ::testing::ValuesIn(kCloseCases),
