@@ -57,6 +57,32 @@ std::string RandomSuffix() {
 
 }  // namespace
 
+namespace fw::detail {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  const auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+           return fold(x) == fold(y);
+         });
+}
+
+std::optional<std::string> EntryNamed(const fs::path& folder, const std::string& name) {
+  struct stat st {};
+  if (::lstat((folder / name).c_str(), &st) == 0) return name;
+  std::optional<std::string> found;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(dir)) {
+      std::string_view entry(e->d_name);
+      if (entry == "." || entry == ".." || !SameIgnoringCase(entry, name)) continue;
+      if (!found || entry < *found) found = std::string(entry);
+    }
+    ::closedir(dir);
+  }
+  return found;
+}
+
+}  // namespace fw::detail
+
 struct FolderItem::Listing {
   std::shared_ptr<const Components> folder;  // the listed folder's own components
   std::vector<std::string> names;              // an item's name moves into it once it is made
@@ -64,7 +90,7 @@ struct FolderItem::Listing {
 };
 
 FolderItem::FolderItem(std::string volumeName, fs::path volumeFolder, std::vector<std::string> components)
-    : volume_(std::make_shared<const Volume>(Volume{std::move(volumeName), std::move(volumeFolder)})) {
+    : volume_(std::make_shared<const Volume>(Volume{std::move(volumeName), std::move(volumeFolder), {}, {}})) {
   if (!components.empty()) {
     name_ = std::move(components.back());
     components.pop_back();
@@ -83,9 +109,15 @@ FolderItem::Components FolderItem::AllComponents() const {
 }
 
 fs::path FolderItem::NativePath() const {
-  fs::path p = volume_->folder;
-  for (const auto& c : *folder_) p /= c;
-  if (!name_.empty()) p /= name_;
+  const Volume& v = *volume_;
+  const Components& folder = *folder_;
+  // Inside the stand-in folder the path starts from the native folder in its place.
+  const size_t k = v.standIn.size();
+  bool inStandIn = k > 0 && folder.size() + (name_.empty() ? 0 : 1) >= k;
+  for (size_t i = 0; inStandIn && i < k; ++i) inStandIn = (i < folder.size() ? folder[i] : name_) == v.standIn[i];
+  fs::path p = inStandIn ? v.standInFolder : v.folder;
+  for (size_t i = inStandIn ? k : 0; i < folder.size(); ++i) p /= folder[i];
+  if (!name_.empty() && !(inStandIn && folder.size() < k)) p /= name_;
   return p;
 }
 
@@ -291,7 +323,18 @@ Picture::~Picture() = default;
 int32_t Picture::Width() const { return d_->image.width(); }
 int32_t Picture::Height() const { return d_->image.height(); }
 
+std::shared_ptr<const FolderItem::Volume> FolderItem::StartupVolume() {
+  Host& host = CurrentHost();
+  auto v = std::make_shared<Volume>(Volume{host.StartupVolumeName(), host.StartupVolumeFolder(), {}, {}});
+  if (auto standIn = host.StandInFolder(); standIn && !standIn->components.empty()) {
+    v->standIn = std::move(standIn->components);
+    v->standInFolder = std::move(standIn->folder);
+  }
+  return v;
+}
+
 Ref<FolderItem> GetFolderItem(const std::string& path, int32_t pathType) {
+  using fw::detail::SameIgnoringCase;
   if (pathType != 0) return nullptr;
   size_t colon = path.find(':');
   if (colon == std::string::npos || colon == 0) return nullptr;  // relative paths name nothing here
@@ -313,29 +356,64 @@ Ref<FolderItem> GetFolderItem(const std::string& path, int32_t pathType) {
     if (BadComponent(c)) return nullptr;
 
   Host& host = CurrentHost();
-  fs::path root;
-  if (volume == host.StartupVolumeName()) {
-    root = host.StartupVolumeFolder();
+  const std::string startup = host.StartupVolumeName();
+  std::shared_ptr<const FolderItem::Volume> vol;
+  if (volume == startup) {
+    vol = FolderItem::StartupVolume();
   } else if (auto mounted = host.MountedVolume(volume)) {
-    root = *mounted;
+    vol = std::make_shared<const FolderItem::Volume>(FolderItem::Volume{volume, *mounted, {}, {}});
+  } else if (SameIgnoringCase(volume, startup)) {
+    vol = FolderItem::StartupVolume();
   } else {
     return nullptr;
   }
+
+  fs::path p = vol->folder;
+  size_t first = 0;
+  const size_t k = vol->standIn.size();
+  bool inStandIn = k > 0 && components.size() >= k;
+  for (size_t i = 0; inStandIn && i < k; ++i) inStandIn = SameIgnoringCase(components[i], vol->standIn[i]);
+  if (inStandIn) {
+    std::copy(vol->standIn.begin(), vol->standIn.end(), components.begin());
+    p = vol->standInFolder;
+    first = k;
+    std::error_code ec;
+    // Asking for something inside it is the sign that it is needed.
+    if (components.size() > k && !fs::is_directory(p, ec)) host.MakeStandInFolder();
+  }
+
   // Every folder on the way must be there; only the last component may be missing.
-  fs::path p = root;
-  for (size_t i = 0; i + 1 < components.size(); ++i) {
+  std::string spelled;
+  for (size_t i = first; i < components.size(); ++i) {
+    const bool last = i + 1 == components.size();
+    std::optional<std::string> entry = fw::detail::EntryNamed(p, components[i]);
+    if (!entry) {
+      if (last) break;
+      return nullptr;
+    }
+    if (last && *entry != components[i]) spelled = std::move(components[i]);
+    components[i] = std::move(*entry);
     p /= components[i];
     std::error_code ec;
-    if (!fs::is_directory(p, ec)) return nullptr;
+    if (!last && !fs::is_directory(p, ec)) return nullptr;
   }
-  return Ref<FolderItem>(std::make_shared<FolderItem>(volume, root, std::move(components)));
+  std::string name;
+  if (!components.empty()) {
+    name = std::move(components.back());
+    components.pop_back();
+  }
+  auto item = std::make_shared<FolderItem>(FolderItem::Key{}, std::move(vol),
+                                           std::make_shared<const FolderItem::Components>(std::move(components)),
+                                           std::move(name));
+  item->spelled_ = std::move(spelled);
+  return Ref<FolderItem>(std::move(item));
 }
 
 Ref<FolderItem> Volume(int32_t index) {
   if (index != 0) return nullptr;
-  Host& host = CurrentHost();
-  return Ref<FolderItem>(std::make_shared<FolderItem>(host.StartupVolumeName(), host.StartupVolumeFolder(),
-                                                      std::vector<std::string>{}));
+  return Ref<FolderItem>(std::make_shared<FolderItem>(FolderItem::Key{}, FolderItem::StartupVolume(),
+                                                      std::make_shared<const FolderItem::Components>(),
+                                                      std::string()));
 }
 
 namespace {

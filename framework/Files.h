@@ -6,6 +6,9 @@
 // ends with ":". A path resolves when its volume is mounted, every component
 // but the last is an existing folder, and no component is empty (but a
 // closing one), ".", "..", or holds "/" or a NUL, so no path leaves its volume.
+// Names match as on the Mac's disks: a volume or a component names the entry
+// of exactly that name or, when there is none, the first in byte order whose
+// name is the same ignoring ASCII case.
 
 #include <cstdint>
 #include <filesystem>
@@ -40,6 +43,10 @@ enum FileError : int32_t {
   kFileAbandoned = 106,      // the run was stopped while the copy went on
 };
 
+class FolderItem;
+Ref<FolderItem> GetFolderItem(const std::string& path, int32_t pathType);
+Ref<FolderItem> Volume(int32_t index);
+
 // A file or folder, existing or not, named by a resolved classic path.
 class FolderItem {
  public:
@@ -49,6 +56,9 @@ class FolderItem {
   bool Exists() const;      // a symbolic link counts as existing, whatever it points at
   bool Directory() const;   // an existing folder
   const std::string& Name() const;  // the last component; the volume's name for a volume
+  // The last component as the path that made the item spelled it, where the
+  // entry found differs from it in case; Name() otherwise.
+  const std::string& SpelledName() const { return spelled_.empty() ? Name() : spelled_; }
   std::string AbsolutePath() const;  // classic; a folder's ends in ":"
   int64_t Length() const;   // size in bytes of a file; 0 when none
 
@@ -77,10 +87,17 @@ class FolderItem {
   std::filesystem::path NativePath() const;
 
  private:
+  // The volume's name and folder; on the startup volume also the folder that
+  // stands for one of its folders (Host::StandInFolder), when there is one.
   struct Volume {
     std::string name;
     std::filesystem::path folder;
+    std::vector<std::string> standIn;
+    std::filesystem::path standInFolder;
   };
+  friend Ref<FolderItem> GetFolderItem(const std::string& path, int32_t pathType);
+  friend Ref<FolderItem>(::Volume)(int32_t index);
+  static std::shared_ptr<const Volume> StartupVolume();
   struct Listing;
   using Components = std::vector<std::string>;
   struct Key {};  // lets std::make_shared reach the constructor below, and nobody outside
@@ -95,6 +112,7 @@ class FolderItem {
   std::shared_ptr<const Volume> volume_;
   std::shared_ptr<const Components> folder_;
   std::string name_;
+  std::string spelled_;  // empty unless the asked-for name differs from name_
   mutable std::shared_ptr<const Listing> listing_;
   int32_t lastError_ = kFileNoError;
   void ListOnce() const;

@@ -9,8 +9,18 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
+#ifdef __linux__
+#include <libmount.h>
+#endif
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 
 #include "framework/Internal.h"
 
@@ -58,8 +68,44 @@ std::optional<int32_t> VersionFromEnvironment(std::optional<int32_t> fallback) {
   return fallback;
 }
 
+bool BadVolumeName(const std::string& name) {
+  return name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos;
+}
+
+// The folder fontconfig reads for the user who runs the program: the machine's
+// local fonts for root, the user's own data folder's fonts otherwise.
+fs::path UserFontsFolder() {
+  if (::geteuid() == 0) return "/usr/local/share/fonts";
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && fs::path(data).is_absolute()) return fs::path(data) / "fonts";
+  const char* home = std::getenv("HOME");
+  fs::path base = home && fs::path(home).is_absolute() ? fs::path(home) : fs::path();
+  if (base.empty())
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir) base = pw->pw_dir;
+  return base / ".local" / "share" / "fonts";
+}
+
+// Makes a folder and the parents it lacks, each readable by everyone whatever the umask.
+void MakeFolders(const fs::path& folder) {
+  std::vector<fs::path> missing;
+  for (fs::path p = folder; p.has_relative_path(); p = p.parent_path()) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) == 0) break;
+    missing.push_back(p);
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0755) != 0) {
+      if (errno == EEXIST) continue;
+      return;
+    }
+    ::chmod(it->c_str(), 0755);
+  }
+}
+
 // The machine itself: the root file system as the startup volume, volumes
-// found in the mount table by the last component of their mount point.
+// found in the mount table by label or by the last component of their mount
+// point, and on Linux the fonts folder that fontconfig reads standing for the
+// startup volume's Library:Fonts.
 class MachineHost : public Host {
  public:
   std::string StartupVolumeName() const override {
@@ -70,17 +116,24 @@ class MachineHost : public Host {
   fs::path StartupVolumeFolder() const override { return "/"; }
 
   std::optional<fs::path> MountedVolume(const std::string& name) const override {
-    if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
-    // Removable discs land at /media/USER/NAME or /run/media/USER/NAME on Linux, /Volumes/NAME on macOS.
-    for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
-      if (!v.isValid() || !v.isReady()) continue;
-      if (QDir(v.rootPath()).dirName().toStdString() == name) return fs::path(v.rootPath().toStdString());
-    }
+    if (BadVolumeName(name)) return std::nullopt;
+#ifdef __linux__
+    // Discs and images land at /media/USER/NAME, /run/media/USER/NAME, or wherever FUSE put them.
+    if (auto mounted = fw::detail::VolumeInMountTable(name, {}, "/dev/disk/by-label")) return mounted;
+#endif
+    // Where macOS mounts every volume.
     std::error_code ec;
-    fs::path volumes = fs::path("/Volumes") / name;
-    if (fs::is_directory(volumes, ec)) return volumes;
+    if (auto entry = fw::detail::EntryNamed("/Volumes", name)) {
+      fs::path p = fs::path("/Volumes") / *entry;
+      if (fs::is_directory(p, ec)) return p;
+    }
     return std::nullopt;
   }
+
+#ifndef __APPLE__
+  std::optional<StandIn> StandInFolder() const override { return StandIn{{"Library", "Fonts"}, UserFontsFolder()}; }
+  void MakeStandInFolder() override { MakeFolders(UserFontsFolder()); }
+#endif
 
   fs::path TemporaryFolder() override {
     if (!temp_) temp_ = MakeTemporary(QDir::tempPath().toStdString());
@@ -116,12 +169,88 @@ std::string FolderHost::StartupVolumeName() const { return kStartupName; }
 fs::path FolderHost::StartupVolumeFolder() const { return root_; }
 
 std::optional<fs::path> FolderHost::MountedVolume(const std::string& name) const {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return std::nullopt;
+  if (BadVolumeName(name)) return std::nullopt;
+  auto entry = fw::detail::EntryNamed(root_ / "Volumes", name);
+  if (!entry) return std::nullopt;
   std::error_code ec;
-  fs::path p = root_ / "Volumes" / name;
+  fs::path p = root_ / "Volumes" / *entry;
   if (fs::is_directory(p, ec)) return p;
   return std::nullopt;
 }
+
+#ifdef __linux__
+namespace {
+
+// A label as udev writes it in a link's name: unsafe bytes as \xHH.
+std::string UnescapeUdev(const std::string& s) {
+  const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && hex(s[i + 2]) && hex(s[i + 3])) {
+      out += static_cast<char>(std::stoi(s.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// Each labelled device, by its path, from the links udev keeps.
+std::map<fs::path, std::string> LabelsOfDevices(const fs::path& byLabel) {
+  std::map<fs::path, std::string> labels;
+  std::error_code ec;
+  for (fs::directory_iterator it(byLabel, ec), end; !ec && it != end; it.increment(ec)) {
+    fs::path target = fs::read_symlink(it->path(), ec);
+    if (ec) {
+      ec.clear();
+      continue;
+    }
+    if (target.is_relative()) target = byLabel / target;
+    labels.emplace(fs::weakly_canonical(target, ec), UnescapeUdev(it->path().filename().string()));
+    ec.clear();
+  }
+  return labels;
+}
+
+}  // namespace
+
+namespace fw::detail {
+
+std::optional<fs::path> VolumeInMountTable(const std::string& name, const fs::path& table, const fs::path& byLabel) {
+  std::unique_ptr<libmnt_table, void (*)(libmnt_table*)> tb(mnt_new_table(), mnt_unref_table);
+  std::unique_ptr<libmnt_iter, void (*)(libmnt_iter*)> it(mnt_new_iter(MNT_ITER_FORWARD), mnt_free_iter);
+  if (!tb || !it || mnt_table_parse_mtab(tb.get(), table.empty() ? nullptr : table.c_str()) != 0) return std::nullopt;
+
+  std::optional<std::map<fs::path, std::string>> labels;  // read once a device needs it
+  std::optional<fs::path> folded;
+  std::string foldedName;
+  libmnt_fs* fs = nullptr;
+  while (mnt_table_next_fs(tb.get(), it.get(), &fs) == 0) {
+    const char* target = mnt_fs_get_target(fs);
+    if (!target || target[0] != '/') continue;
+    std::string names[2] = {fs::path(target).filename().string(), {}};
+    // Only a device's path is looked at: any other source could lie on a file system that hangs.
+    const char* source = mnt_fs_get_srcpath(fs);
+    if (source && std::string_view(source).starts_with("/dev/")) {
+      if (!labels) labels = LabelsOfDevices(byLabel);
+      std::error_code ec;
+      if (auto l = labels->find(fs::weakly_canonical(source, ec)); l != labels->end()) names[1] = l->second;
+    }
+    for (const std::string& n : names) {
+      if (n.empty()) continue;
+      if (n == name) return fs::path(target);
+      if (SameIgnoringCase(n, name) && (!folded || n < foldedName)) {
+        folded = fs::path(target);
+        foldedName = n;
+      }
+    }
+  }
+  return folded;
+}
+
+}  // namespace fw::detail
+#endif
 
 fs::path FolderHost::TemporaryFolder() {
   if (!temp_->dir) temp_->dir = MakeTemporary(root_ / "tmp");

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Host {
  public:
@@ -19,8 +20,24 @@ class Host {
   virtual std::string StartupVolumeName() const = 0;
   virtual std::filesystem::path StartupVolumeFolder() const = 0;
 
-  // Where the volume of that name is mounted, or nothing when none is.
+  // Where the volume of that name is mounted, or nothing when none is. A
+  // volume whose name matches only ignoring ASCII case counts when none has
+  // exactly that name.
   virtual std::optional<std::filesystem::path> MountedVolume(const std::string& name) const = 0;
+
+  // A folder of the startup volume that lies elsewhere on the machine: the
+  // classic components that name it on the startup volume (such as Library,
+  // Fonts) and the native folder that stands for it.
+  struct StandIn {
+    std::vector<std::string> components;
+    std::filesystem::path folder;
+  };
+  // None unless the host says so: every folder of the startup volume then lies
+  // inside StartupVolumeFolder.
+  virtual std::optional<StandIn> StandInFolder() const { return std::nullopt; }
+  // Makes the stand-in folder when it is missing and something inside it is
+  // asked for; does nothing by default.
+  virtual void MakeStandInFolder() {}
 
   // A folder private to this run (new, unique, mode 0700), inside the startup
   // volume's folder so that a classic path reaches it. Made on first use;
@@ -39,7 +56,7 @@ class Host {
 };
 
 // A host whose startup volume is a plain folder: its Volumes/ subfolders are
-// the only mounted volumes and its tmp/ holds the temporary folder. Used for the
+// the only mounted volumes (found by name, ignoring case where none matches exactly) and its tmp/ holds the temporary folder. Used for the
 // demo, for runs of the real program on a prepared folder, and by tests.
 class FolderHost : public Host {
  public:
@@ -76,8 +93,9 @@ class FolderHost : public Host {
 };
 
 // The host the framework uses now. Until SetHost is called it is the machine's
-// own: the root file system as the startup volume, removable discs found in
-// the mount table, "sysv" answered with 0x1070, real message boxes; the
+// own: the root file system as the startup volume, discs found in the mount
+// table, on Linux the fonts folder that fontconfig reads standing for the
+// startup volume's Library:Fonts, "sysv" answered with 0x1070, real message boxes; the
 // environment settings OTF_INSTALLER_ROOT (a folder standing for the startup
 // volume) and OTF_INSTALLER_SYSV (hex such as 0x1070, or "none") override it.
 Host& CurrentHost();
