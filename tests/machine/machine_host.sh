@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# The built installer on the machine's own folders (no OTF_INSTALLER_ROOT), kept
+# off the real ones: it runs in a private mount namespace with tmpfs over
+# /media, the machine's local fonts folder and fontconfig's cache, and with HOME
+# in a test folder. Volume disc 3 is an ISO 9660 image with Joliet and Rock
+# Ridge names, mounted with fuseiso as a user mounts a disc image.
+#
+# Usage: machine_host.sh root|user|lookup PROGRAM MAKE_DEMO [LOOKUP_TEST]
+#   root    as root: the disc found by its mount point /media/root/HOLMVERA-vol3,
+#           two fonts installed byte-identical into /usr/local/share/fonts;
+#   user    as an ordinary user with a fresh HOME and no fonts folder: the
+#           folder ~/.local/share/fonts is made by the install run (not by the
+#           selection screen), the fonts land in it, fc-list run as that user
+#           lists them;
+#   lookup  names that differ from the mount points only in case are found,
+#           others are not (LOOKUP_TEST, run in process inside the namespace).
+# Exits 77 (skipped) where the machine refuses a mount namespace or FUSE.
+
+set -Eeuo pipefail
+mode=${1:?usage: machine_host.sh root|user|lookup PROGRAM MAKE_DEMO [LOOKUP_TEST]}
+program=${2:?program}
+make_demo=${3:?make-demo script}
+lookup_test=${4:-}
+
+skip() {
+  echo "SKIP: $*" >&2
+  exit 77
+}
+
+if [ -z "${OTF_MACHINE_NAMESPACE:-}" ]; then
+  [ "$(id -u)" -eq 0 ] || skip "a private mount namespace with tmpfs mounts needs root"
+  unshare -m --propagation private true 2>/dev/null || skip "the machine refuses a private mount namespace"
+  OTF_MACHINE_NAMESPACE=1 exec unshare -m --propagation private "$0" "$@"
+fi
+
+source "$(dirname "$0")/../e2e/xsession.sh"
+
+for tool in genisoimage fuseiso fusermount fc-list; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (packages: genisoimage fuseiso fuse3 fontconfig)"
+done
+[ -x "$program" ] || fail "$program is not built"
+[ -c /dev/fuse ] || skip "there is no /dev/fuse"
+
+# Covers a machine folder with an empty tmpfs for this namespace; a missing
+# folder is made inside a tmpfs over its nearest existing parent.
+cover() {
+  local folder=$1 top=$1
+  while [ ! -d "$top" ]; do top=$(dirname "$top"); done
+  mount -t tmpfs -o mode=0755 tmpfs "$top" || skip "the machine refuses a tmpfs mount on $top"
+  mkdir -p "$folder"
+}
+cover /media
+cover /var/cache/fontconfig
+cover /usr/local/share/fonts
+
+# Disc 3 of the demo as an image, its folders named as the installer expects.
+"$make_demo" "$WORK/demo" >/dev/null || fail "make-demo failed"
+disc_tree="$WORK/demo/Volumes/HOLMVERA-vol3"
+image="$WORK/HOLMVERA-vol3.iso"
+genisoimage -quiet -V HOLMVERA-vol3 -J -R -o "$image" "$disc_tree" || fail "genisoimage failed"
+
+# Mounts an ISO image with fuseiso, readable by every user.
+mount_iso() {
+  local iso=$1 point=$2
+  mkdir -p "$point"
+  fuseiso "$iso" "$point" -o allow_other,ro 2>"$WORK/fuseiso.log" \
+    || skip "the machine refuses a FUSE mount: $(cat "$WORK/fuseiso.log")"
+  [ -d "$point/fonts" ] || [ -d "$point/FONTS" ] || fail "the mounted image shows no fonts folder"
+}
+_unmount_all() {
+  local p
+  for p in "${mounted[@]}"; do fusermount -u -z "$p" 2>/dev/null || true; done
+}
+mounted=()
+# The FUSE servers go with their mounts; the namespace would otherwise outlive the test.
+_machine_cleanup() {
+  local status=$?
+  _unmount_all
+  (exit "$status")
+  _cleanup
+}
+trap _machine_cleanup EXIT
+
+if [ "$mode" = lookup ]; then
+  [ -x "$lookup_test" ] || fail "the lookup test $lookup_test is not built"
+  # A disc mastered elsewhere: label and folders in capitals.
+  mkdir -p "$WORK/caps/FONTS/VOL3"
+  cp "$disc_tree/fonts/vol3/TovrekStd-Light" "$WORK/caps/FONTS/VOL3/"
+  genisoimage -quiet -V HOLMVERA-VOL3 -J -R -o "$WORK/caps.iso" "$WORK/caps" || fail "genisoimage failed"
+  mount_iso "$WORK/caps.iso" /media/otf/HOLMVERA-VOL3
+  mounted+=(/media/otf/HOLMVERA-VOL3)
+  for point in /media/otf/holmvera-vol7 /media/otf/HOLMVERA_vol5 /media/otf/HOLMVERA-vol12 /media/other/holmvera-VOL12; do
+    mkdir -p "$point"
+    mount -t tmpfs tmpfs "$point"
+    mkdir -p "$point/fonts/vol$(grep -o '[0-9]*$' <<<"$point")"
+  done
+  env -u OTF_INSTALLER_ROOT OTF_MACHINE_LOOKUP=1 "$lookup_test" || fail "the lookup test failed"
+  note "PASS: $mode"
+  exit 0
+fi
+
+case "$mode" in
+root)
+  uid=0 gid=0 user=root
+  fonts=/usr/local/share/fonts
+  run_as=()
+  ;;
+user)
+  # A user with no entry in the password file and no fonts folder yet.
+  uid=61234 gid=61234 user=otf-test
+  fonts="$WORK/home/.local/share/fonts"
+  run_as=(setpriv --reuid="$uid" --regid="$gid" --clear-groups)
+  ;;
+*)
+  fail "unknown mode $mode"
+  ;;
+esac
+
+chmod 0755 "$WORK"
+mkdir -p "$WORK/home" "$WORK/tmp" "$WORK/run"
+chmod 1777 "$WORK/tmp"
+chmod 0700 "$WORK/run"
+chown "$uid:$gid" "$WORK/home" "$WORK/run"
+point="/media/$user/HOLMVERA-vol3"
+mount_iso "$image" "$point"
+mounted+=("$point")
+disc="$point/fonts/vol3"
+
+# The environment of the user's desktop session, in the test folder.
+session=(env -u OTF_INSTALLER_ROOT -u XDG_DATA_HOME HOME="$WORK/home" XDG_CACHE_HOME="$WORK/home/.cache"
+         XDG_RUNTIME_DIR="$WORK/run" TMPDIR="$WORK/tmp" USER="$user" LOGNAME="$user")
+
+x_start
+APP_EXE=$(realpath "$program")
+"${session[@]}" OTF_INSTALLER_SYSV=0x1070 \
+  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/../e2e/lsan.supp" \
+  setpriv --pdeathsig KILL "${run_as[@]}" "$program" >"$APP_LOG" 2>&1 &
+APP_PID=$!
+
+select=$(walk_to_selection)
+if [ "$mode" = user ]; then
+  [ ! -e "$WORK/home/.local" ] || fail "the selection screen made $(find "$WORK/home/.local" | tr '\n' ' ')"
+fi
+
+# The fonts folder is empty: the upper list holds all ten fonts of volume 3, in
+# catalogue order, so rows 0 and 2 are TovrekStd-Light and TovrekStd-Bold.
+select_upper_rows "$select" 0 2
+press "$select" "$SELECT_H" 410 94 140 20          # インストール
+install=$(win_wait "インストール")
+press "$install" "$INSTALL_H" 376 131 106 21       # 実行
+
+expected=$(printf '%s\n' TovrekStd-Bold.otf TovrekStd-Light.otf)
+end=$((SECONDS + $(_limit "$E2E_WAIT")))
+until [ "$(ls -A "$fonts" 2>/dev/null)" = "$expected" ]; do
+  app_alive || fail "the program ended during the install run"
+  [ "$SECONDS" -lt "$end" ] || fail "timed out waiting for the fonts in $fonts (it holds: $(ls -A "$fonts" 2>&1 | tr '\n' ' '))"
+  sleep 0.2
+done
+press "$install" "$INSTALL_H" 376 180 106 21       # 完了
+select=$(win_wait "インストールするフォントの一覧")
+press "$select" "$SELECT_H" 410 145 140 20         # 終了
+thanks=$(win_wait "インストールの終了")
+press "$thanks" "$THANKS_H" 464 376 93 20          # 了解
+app_wait_exit
+[ "$APP_STATUS" -eq 0 ] || fail "the program exited with $APP_STATUS after 了解"
+
+for name in TovrekStd-Light TovrekStd-Bold; do
+  cmp -s "$disc/$name" "$fonts/$name.otf" || fail "$name.otf differs from the disc file"
+  [ "$(stat -c %u "$fonts/$name.otf")" = "$uid" ] || fail "$name.otf is not the user's"
+done
+[ -z "$(ls -A "$WORK/tmp")" ] || fail "the temporary folder is still there after the exit: $(ls -A "$WORK/tmp")"
+if [ "$mode" = user ]; then
+  for folder in "$WORK/home/.local" "$WORK/home/.local/share" "$fonts"; do
+    [ "$(stat -c '%a %u' "$folder")" = "755 $uid" ] || fail "$folder was made as $(stat -c '%a %u' "$folder")"
+  done
+fi
+
+# fontconfig, as the user runs it, knows the new fonts without being told.
+listed=$("${session[@]}" "${run_as[@]}" fc-list --format '%{file}\n' 2>/dev/null || true)
+for name in TovrekStd-Light TovrekStd-Bold; do
+  grep -qxF "$fonts/$name.otf" <<<"$listed" || fail "fc-list as $user does not list $fonts/$name.otf"
+done
+note "PASS: $mode"
