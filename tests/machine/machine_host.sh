@@ -130,6 +130,10 @@ disc="$point/fonts/vol3"
 session=(env -u OTF_INSTALLER_ROOT -u XDG_DATA_HOME HOME="$WORK/home" XDG_CACHE_HOME="$WORK/home/.cache"
          XDG_RUNTIME_DIR="$WORK/run" TMPDIR="$WORK/tmp" USER="$user" LOGNAME="$user")
 
+# fontconfig's caches as they stand before the run, so that the look after it
+# shows whether fontconfig notices the changed folder by itself.
+"${session[@]}" "${run_as[@]}" fc-list >/dev/null 2>&1 || fail "fc-list does not run as $user"
+
 x_start
 APP_EXE=$(realpath "$program")
 "${session[@]}" OTF_INSTALLER_SYSV=0x1070 \
