@@ -73,15 +73,17 @@ bool BadVolumeName(const std::string& name) {
 }
 
 // The folder fontconfig reads for the user who runs the program: the machine's
-// local fonts for root, the user's own data folder's fonts otherwise.
-fs::path UserFontsFolder() {
-  if (::geteuid() == 0) return "/usr/local/share/fonts";
+// local fonts for root, the user's own data folder's fonts otherwise; nothing
+// for a user without a home folder.
+std::optional<fs::path> UserFontsFolder() {
+  if (::geteuid() == 0) return fs::path("/usr/local/share/fonts");
   const char* data = std::getenv("XDG_DATA_HOME");
   if (data && fs::path(data).is_absolute()) return fs::path(data) / "fonts";
   const char* home = std::getenv("HOME");
   fs::path base = home && fs::path(home).is_absolute() ? fs::path(home) : fs::path();
   if (base.empty())
     if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir) base = pw->pw_dir;
+  if (!base.is_absolute()) return std::nullopt;
   return base / ".local" / "share" / "fonts";
 }
 
@@ -131,8 +133,13 @@ class MachineHost : public Host {
   }
 
 #ifndef __APPLE__
-  std::optional<StandIn> StandInFolder() const override { return StandIn{{"Library", "Fonts"}, UserFontsFolder()}; }
-  void MakeStandInFolder() override { MakeFolders(UserFontsFolder()); }
+  std::optional<StandIn> StandInFolder() const override {
+    if (auto fonts = UserFontsFolder()) return StandIn{{"Library", "Fonts"}, *fonts};
+    return std::nullopt;
+  }
+  void MakeStandInFolder() override {
+    if (auto fonts = UserFontsFolder()) MakeFolders(*fonts);
+  }
 #endif
 
   fs::path TemporaryFolder() override {

@@ -56,8 +56,9 @@ class Host {
 };
 
 // A host whose startup volume is a plain folder: its Volumes/ subfolders are
-// the only mounted volumes (found by name, ignoring case where none matches exactly) and its tmp/ holds the temporary folder. Used for the
-// demo, for runs of the real program on a prepared folder, and by tests.
+// the only mounted volumes (a name in another case finds one where none
+// matches exactly) and its tmp/ holds the temporary folder. Used for the demo,
+// for runs of the real program on a prepared folder, and by tests.
 class FolderHost : public Host {
  public:
   using MessageAnswer = std::function<void(const std::string& text)>;
@@ -95,9 +96,10 @@ class FolderHost : public Host {
 // The host the framework uses now. Until SetHost is called it is the machine's
 // own: the root file system as the startup volume, discs found in the mount
 // table, on Linux the fonts folder that fontconfig reads standing for the
-// startup volume's Library:Fonts, "sysv" answered with 0x1070, real message boxes; the
-// environment settings OTF_INSTALLER_ROOT (a folder standing for the startup
-// volume) and OTF_INSTALLER_SYSV (hex such as 0x1070, or "none") override it.
+// startup volume's Library:Fonts, "sysv" answered with 0x1070, real message
+// boxes; the environment settings OTF_INSTALLER_ROOT (a folder standing for
+// the startup volume) and OTF_INSTALLER_SYSV (hex such as 0x1070, or "none")
+// override it.
 Host& CurrentHost();
 void SetHost(std::unique_ptr<Host> host);
 // The host chosen from the environment, as the program starts with it.
