@@ -5,22 +5,28 @@
 # in a test folder. Volume disc 3 is an ISO 9660 image with Joliet and Rock
 # Ridge names, mounted with fuseiso as a user mounts a disc image.
 #
-# Usage: machine_host.sh root|user|lookup PROGRAM MAKE_DEMO [LOOKUP_TEST]
+# Usage: machine_host.sh MODE PROGRAM MAKE_DEMO LOOKUP_TEST CLOSE_BOX
 #   root    as root: the disc found by its mount point /media/root/HOLMVERA-vol3,
 #           two fonts installed byte-identical into /usr/local/share/fonts;
 #   user    as an ordinary user with a fresh HOME and no fonts folder: the
 #           folder ~/.local/share/fonts is made by the install run (not by the
 #           selection screen), the fonts land in it, fc-list run as that user
 #           lists them;
+#   xdg     the same with XDG_DATA_HOME set: the fonts go to $XDG_DATA_HOME/fonts;
+#   closebox  as the user, one font installed, then the install screen, the
+#           last window on view, closed with its close box (CLOSE_BOX sends the
+#           window manager's message): the program ends with status 0 and its
+#           temporary folder is gone;
 #   lookup  names that differ from the mount points only in case are found,
 #           others are not (LOOKUP_TEST, run in process inside the namespace).
 # Exits 77 (skipped) where the machine refuses a mount namespace or FUSE.
 
 set -Eeuo pipefail
-mode=${1:?usage: machine_host.sh root|user|lookup PROGRAM MAKE_DEMO [LOOKUP_TEST]}
+mode=${1:?usage: machine_host.sh root|user|xdg|closebox|lookup PROGRAM MAKE_DEMO LOOKUP_TEST CLOSE_BOX}
 program=${2:?program}
 make_demo=${3:?make-demo script}
-lookup_test=${4:-}
+lookup_test=${4:?lookup test}
+close_box=${5:?close-box tool}
 
 skip() {
   echo "SKIP: $*" >&2
@@ -99,17 +105,24 @@ if [ "$mode" = lookup ]; then
   exit 0
 fi
 
+# The folders the run has to make for the fonts, outermost first.
 case "$mode" in
 root)
   uid=0 gid=0 user=root
   fonts=/usr/local/share/fonts
-  run_as=()
+  run_as=() data=() made=()
   ;;
-user)
+user | xdg | closebox)
   # A user with no entry in the password file and no fonts folder yet.
   uid=61234 gid=61234 user=otf-test
-  fonts="$WORK/home/.local/share/fonts"
   run_as=(setpriv --reuid="$uid" --regid="$gid" --clear-groups)
+  if [ "$mode" != xdg ]; then
+    fonts="$WORK/home/.local/share/fonts"
+    data=() made=("$WORK/home/.local" "$WORK/home/.local/share" "$fonts")
+  else
+    fonts="$WORK/home/data/fonts"
+    data=(XDG_DATA_HOME="$WORK/home/data") made=("$WORK/home/data" "$fonts")
+  fi
   ;;
 *)
   fail "unknown mode $mode"
@@ -128,7 +141,7 @@ disc="$point/fonts/vol3"
 
 # The environment of the user's desktop session, in the test folder.
 session=(env -u OTF_INSTALLER_ROOT -u XDG_DATA_HOME HOME="$WORK/home" XDG_CACHE_HOME="$WORK/home/.cache"
-         XDG_RUNTIME_DIR="$WORK/run" TMPDIR="$WORK/tmp" USER="$user" LOGNAME="$user")
+         XDG_RUNTIME_DIR="$WORK/run" TMPDIR="$WORK/tmp" USER="$user" LOGNAME="$user" "${data[@]}")
 
 # fontconfig's caches as they stand before the run, so that the look after it
 # shows whether fontconfig notices the changed folder by itself.
@@ -142,46 +155,55 @@ APP_EXE=$(realpath "$program")
 APP_PID=$!
 
 select=$(walk_to_selection)
-if [ "$mode" = user ]; then
-  [ ! -e "$WORK/home/.local" ] || fail "the selection screen made $(find "$WORK/home/.local" | tr '\n' ' ')"
+if [ ${#made[@]} -gt 0 ]; then
+  [ ! -e "${made[0]}" ] || fail "the selection screen made $(find "${made[0]}" | tr '\n' ' ')"
 fi
 
 # The fonts folder is empty: the upper list holds all ten fonts of volume 3, in
 # catalogue order, so rows 0 and 2 are TovrekStd-Light and TovrekStd-Bold.
-select_upper_rows "$select" 0 2
+installed=(TovrekStd-Light TovrekStd-Bold)
+rows=(0 2)
+if [ "$mode" = closebox ]; then installed=(TovrekStd-Light) rows=(0); fi
+select_upper_rows "$select" "${rows[@]}"
 press "$select" "$SELECT_H" 410 94 140 20          # インストール
 install=$(win_wait "インストール")
 press "$install" "$INSTALL_H" 376 131 106 21       # 実行
 
-expected=$(printf '%s\n' TovrekStd-Bold.otf TovrekStd-Light.otf)
+expected=$(printf '%s.otf\n' "${installed[@]}" | sort)
 end=$((SECONDS + $(_limit "$E2E_WAIT")))
 until [ "$(ls -A "$fonts" 2>/dev/null)" = "$expected" ]; do
   app_alive || fail "the program ended during the install run"
-  [ "$SECONDS" -lt "$end" ] || fail "timed out waiting for the fonts in $fonts (it holds: $(ls -A "$fonts" 2>&1 | tr '\n' ' '))"
+  [ "$SECONDS" -lt "$end" ] || fail "timed out waiting for the fonts in $fonts (it holds: $(ls -A "$fonts" 2>&1 | tr '\n' ' ' || true))"
   sleep 0.2
 done
-press "$install" "$INSTALL_H" 376 180 106 21       # 完了
-select=$(win_wait "インストールするフォントの一覧")
-press "$select" "$SELECT_H" 410 145 140 20         # 終了
-thanks=$(win_wait "インストールの終了")
-press "$thanks" "$THANKS_H" 464 376 93 20          # 了解
-app_wait_exit
-[ "$APP_STATUS" -eq 0 ] || fail "the program exited with $APP_STATUS after 了解"
+if [ "$mode" = closebox ]; then
+  wait_idle
+  [ -n "$(ls -A "$WORK/tmp")" ] || fail "the run made no temporary folder in $WORK/tmp"
+  "$close_box" "$install" || fail "could not send the install screen the close box's message"
+  app_wait_exit
+  [ "$APP_STATUS" -eq 0 ] || fail "the program exited with $APP_STATUS after the close box"
+else
+  press "$install" "$INSTALL_H" 376 180 106 21     # 完了
+  select=$(win_wait "インストールするフォントの一覧")
+  press "$select" "$SELECT_H" 410 145 140 20       # 終了
+  thanks=$(win_wait "インストールの終了")
+  press "$thanks" "$THANKS_H" 464 376 93 20        # 了解
+  app_wait_exit
+  [ "$APP_STATUS" -eq 0 ] || fail "the program exited with $APP_STATUS after 了解"
+fi
 
-for name in TovrekStd-Light TovrekStd-Bold; do
+for name in "${installed[@]}"; do
   cmp -s "$disc/$name" "$fonts/$name.otf" || fail "$name.otf differs from the disc file"
   [ "$(stat -c %u "$fonts/$name.otf")" = "$uid" ] || fail "$name.otf is not the user's"
 done
 [ -z "$(ls -A "$WORK/tmp")" ] || fail "the temporary folder is still there after the exit: $(ls -A "$WORK/tmp")"
-if [ "$mode" = user ]; then
-  for folder in "$WORK/home/.local" "$WORK/home/.local/share" "$fonts"; do
-    [ "$(stat -c '%a %u' "$folder")" = "755 $uid" ] || fail "$folder was made as $(stat -c '%a %u' "$folder")"
-  done
-fi
+for folder in "${made[@]}"; do
+  [ "$(stat -c '%a %u' "$folder")" = "755 $uid" ] || fail "$folder was made as $(stat -c '%a %u' "$folder")"
+done
 
 # fontconfig, as the user runs it, knows the new fonts without being told.
 listed=$("${session[@]}" "${run_as[@]}" fc-list --format '%{file}\n' 2>/dev/null || true)
-for name in TovrekStd-Light TovrekStd-Bold; do
+for name in "${installed[@]}"; do
   grep -qxF "$fonts/$name.otf" <<<"$listed" || fail "fc-list as $user does not list $fonts/$name.otf"
 done
 note "PASS: $mode"
