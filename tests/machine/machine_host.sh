@@ -71,6 +71,7 @@ mount_iso() {
   mkdir -p "$point"
   fuseiso "$iso" "$point" -o allow_other,ro 2>"$WORK/fuseiso.log" \
     || skip "the machine refuses a FUSE mount: $(cat "$WORK/fuseiso.log")"
+  mounted+=("$point")
   [ -d "$point/fonts" ] || [ -d "$point/FONTS" ] || fail "the mounted image shows no fonts folder"
 }
 _unmount_all() {
@@ -94,7 +95,6 @@ if [ "$mode" = lookup ]; then
   cp "$disc_tree/fonts/vol3/TovrekStd-Light" "$WORK/caps/FONTS/VOL3/"
   genisoimage -quiet -V HOLMVERA-VOL3 -J -R -o "$WORK/caps.iso" "$WORK/caps" || fail "genisoimage failed"
   mount_iso "$WORK/caps.iso" /media/otf/HOLMVERA-VOL3
-  mounted+=(/media/otf/HOLMVERA-VOL3)
   for point in /media/otf/holmvera-vol7 /media/otf/HOLMVERA_vol5 /media/otf/HOLMVERA-vol12 /media/other/holmvera-VOL12; do
     mkdir -p "$point"
     mount -t tmpfs tmpfs "$point"
@@ -105,7 +105,8 @@ if [ "$mode" = lookup ]; then
   exit 0
 fi
 
-# The folders the run has to make for the fonts, outermost first.
+# Who runs the program, where its fonts go, and the folders the run has to
+# make for them, outermost first.
 case "$mode" in
 root)
   uid=0 gid=0 user=root
@@ -136,7 +137,6 @@ chmod 0700 "$WORK/run"
 chown "$uid:$gid" "$WORK/home" "$WORK/run"
 point="/media/$user/HOLMVERA-vol3"
 mount_iso "$image" "$point"
-mounted+=("$point")
 disc="$point/fonts/vol3"
 
 # The environment of the user's desktop session, in the test folder.
