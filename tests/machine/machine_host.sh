@@ -82,6 +82,7 @@ mounted=()
 # The FUSE servers go with their mounts; the namespace would otherwise outlive the test.
 _machine_cleanup() {
   local status=$?
+  set +eE  # the status handed on below must not end the cleanup
   _unmount_all
   (exit "$status")
   _cleanup
