@@ -117,7 +117,7 @@ root)
 user | xdg | closebox)
   # A user with no entry in the password file and no fonts folder yet.
   uid=61234 gid=61234 user=otf-test
-  run_as=(setpriv --reuid="$uid" --regid="$gid" --clear-groups)
+  run_as=(setpriv --reuid="$uid" --regid="$gid" --clear-groups --pdeathsig KILL)
   if [ "$mode" != xdg ]; then
     fonts="$WORK/home/.local/share/fonts"
     data=() made=("$WORK/home/.local" "$WORK/home/.local/share" "$fonts")
