@@ -82,7 +82,11 @@ Ref<PushButton> Mac_Font_Show_Screen::PushButton2() const {
 
 // The installed-font scan: every catalogue font whose file stands in the fonts
 // folder goes to the lower list, every other one to the upper list and to the
-// to-install arrays.
+// to-install arrays. An item under a font's name stands for the font only when
+// it is a regular file that is not empty, or a link to one: a folder, an empty
+// file or a dangling link there leaves the font to install, so that installing
+// puts it right. Each font is listed once, whatever case variants of its name
+// stand side by side.
 void Mac_Font_Show_Screen::Event_Open() {
   using namespace FONT_Name_Set;
 
@@ -97,13 +101,14 @@ void Mac_Font_Show_Screen::Event_Open() {
     bool found = false;
     const std::string wanted = OTF_FileName(j) + ".otf";
     for (int32_t k = 1; !folder.IsNil() && k <= folder->Count(); ++k) {
-      if (SameName(folder->Item(k)->Name(), wanted)) {
-        Listbox2()->AddRow(OTF_FontName(j));
-        found = true;
-      }
+      const Ref<FolderItem>& item = folder->Item(k);
+      // Length follows links and is 0 for anything but a regular file.
+      if (!found && SameName(item->Name(), wanted) && item->Length() > 0) found = true;
       Yield();
     }
-    if (!found) {
+    if (found) {
+      Listbox2()->AddRow(OTF_FontName(j));
+    } else {
       OTF_NewFileName(n) = OTF_FileName(j);
       OTF_NewFontName(n) = OTF_FontName(j);
       Listbox1()->AddRow(OTF_FontName(j));
