@@ -1,6 +1,9 @@
 #include "install/Mac_Font_Show_Screen.h"
 
+#include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "catalogue/FONT_Name_Set.h"
 #include "install/Mac_Font_Install_Screen.h"
@@ -48,15 +51,10 @@ const ControlRow kControls[] = {
 
 // The fonts folder of the real platform ignores letter case, so names are
 // compared with ASCII letters folded.
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
+void FoldInto(std::string& out, const std::string& name) {
+  out.assign(name);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 }
 
 }  // namespace
@@ -82,11 +80,12 @@ Ref<PushButton> Mac_Font_Show_Screen::PushButton2() const {
 
 // The installed-font scan: every catalogue font whose file stands in the fonts
 // folder goes to the lower list, every other one to the upper list and to the
-// to-install arrays. An item under a font's name stands for the font only when
-// it is a regular file that is not empty, or a link to one: a folder, an empty
-// file or a dangling link there leaves the font to install, so that installing
-// puts it right. Each font is listed once, whatever case variants of its name
-// stand side by side.
+// to-install arrays, each list in catalogue order. An item under a font's name
+// stands for the font only when it is a regular file that is not empty, or a
+// link to one: a folder, an empty file or a dangling link there leaves the font
+// to install, so that installing puts it right. Each font is listed once,
+// whatever case variants of its name stand side by side. The folder is walked
+// once, each item's name looked up among the catalogue's.
 void Mac_Font_Show_Screen::Event_Open() {
   using namespace FONT_Name_Set;
 
@@ -95,18 +94,31 @@ void Mac_Font_Show_Screen::Event_Open() {
   Listbox1()->DeleteAllRows();
   Listbox2()->DeleteAllRows();
 
-  // A folder that cannot be named counts as empty: every font is still to install.
-  int32_t n = 0;
+  // The installed name of each catalogue font, folded, with the font's number.
+  std::unordered_map<std::string, std::vector<int32_t>> fonts;
   for (int32_t j = 0; j <= OTF_Font_Suu - 1; ++j) {
-    bool found = false;
-    const std::string wanted = OTF_FileName(j) + ".otf";
-    for (int32_t k = 1; !folder.IsNil() && k <= folder->Count(); ++k) {
-      const Ref<FolderItem>& item = folder->Item(k);
+    std::string name;
+    FoldInto(name, OTF_FileName(j) + ".otf");
+    fonts[name].push_back(j);
+  }
+  std::vector<bool> found(static_cast<size_t>(std::max<int32_t>(OTF_Font_Suu, 0)), false);
+
+  // A folder that cannot be named counts as empty: every font is still to install.
+  std::string name;
+  for (int32_t k = 1; !fonts.empty() && !folder.IsNil() && k <= folder->Count(); ++k) {
+    const Ref<FolderItem>& item = folder->Item(k);
+    FoldInto(name, item->Name());
+    if (auto it = fonts.find(name); it != fonts.end()) {
       // Length follows links and is 0 for anything but a regular file.
-      if (!found && SameName(item->Name(), wanted) && item->Length() > 0) found = true;
-      Yield();
+      if (item->Length() > 0)
+        for (int32_t j : it->second) found[static_cast<size_t>(j)] = true;
     }
-    if (found) {
+    Yield();
+  }
+
+  int32_t n = 0;
+  for (int32_t j = 0; j <= OTF_Font_Suu - 1 && static_cast<size_t>(j) < found.size(); ++j) {
+    if (found[static_cast<size_t>(j)]) {
       Listbox2()->AddRow(OTF_FontName(j));
     } else {
       OTF_NewFileName(n) = OTF_FileName(j);
