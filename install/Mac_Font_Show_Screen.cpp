@@ -1,8 +1,7 @@
 #include "install/Mac_Font_Show_Screen.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "catalogue/FONT_Name_Set.h"
@@ -51,10 +50,21 @@ const ControlRow kControls[] = {
 
 // The fonts folder of the real platform ignores letter case, so names are
 // compared with ASCII letters folded.
-void FoldInto(std::string& out, const std::string& name) {
-  out.assign(name);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Folded(a[i]) != Folded(b[i])) return false;
+  return true;
+}
+
+// A hash of the folded name (FNV-1a), so that a name is looked up in one pass
+// over its letters.
+uint64_t FoldedHash(const std::string& name) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(Folded(c))) * 1099511628211ull;
+  return h;
 }
 
 }  // namespace
@@ -94,24 +104,27 @@ void Mac_Font_Show_Screen::Event_Open() {
   Listbox1()->DeleteAllRows();
   Listbox2()->DeleteAllRows();
 
-  // The installed name of each catalogue font, folded, with the font's number.
-  std::unordered_map<std::string, std::vector<int32_t>> fonts;
-  for (int32_t j = 0; j <= OTF_Font_Suu - 1; ++j) {
+  // The installed name of each catalogue font, with the hash of its folded form.
+  struct Wanted {
+    uint64_t hash;
     std::string name;
-    FoldInto(name, OTF_FileName(j) + ".otf");
-    fonts[name].push_back(j);
+  };
+  std::vector<Wanted> wanted;
+  for (int32_t j = 0; j <= OTF_Font_Suu - 1; ++j) {
+    std::string name = OTF_FileName(j) + ".otf";
+    wanted.push_back({FoldedHash(name), std::move(name)});
   }
-  std::vector<bool> found(static_cast<size_t>(std::max<int32_t>(OTF_Font_Suu, 0)), false);
+  std::vector<bool> found(wanted.size(), false);
 
   // A folder that cannot be named counts as empty: every font is still to install.
-  std::string name;
-  for (int32_t k = 1; !fonts.empty() && !folder.IsNil() && k <= folder->Count(); ++k) {
+  for (int32_t k = 1; !wanted.empty() && !folder.IsNil() && k <= folder->Count(); ++k) {
     const Ref<FolderItem>& item = folder->Item(k);
-    FoldInto(name, item->Name());
-    if (auto it = fonts.find(name); it != fonts.end()) {
+    const std::string& name = item->Name();
+    const uint64_t hash = FoldedHash(name);
+    for (size_t j = 0; j < wanted.size(); ++j) {
       // Length follows links and is 0 for anything but a regular file.
-      if (item->Length() > 0)
-        for (int32_t j : it->second) found[static_cast<size_t>(j)] = true;
+      if (wanted[j].hash == hash && !found[j] && SameName(name, wanted[j].name) && item->Length() > 0)
+        found[j] = true;
     }
     Yield();
   }
