@@ -1,6 +1,8 @@
 #include "install/Mac_Font_Show_Screen.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,12 +61,20 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-// A hash of the folded name (FNV-1a), so that a name is looked up in one pass
-// over its letters.
-uint64_t FoldedHash(const std::string& name) {
-  uint64_t h = 14695981039346656037ull;
-  for (char c : name) h = (h ^ static_cast<unsigned char>(Folded(c))) * 1099511628211ull;
-  return h;
+// A cheap sieve for the lookup: the length of a name and its last eight bytes
+// with the bit that tells ASCII letters' case set. Names equal with letters
+// folded have equal keys; names with equal keys are compared in full.
+struct NameKey {
+  uint64_t tail;
+  size_t size;
+  bool operator==(const NameKey&) const = default;
+};
+
+NameKey KeyOf(const std::string& name) {
+  uint64_t tail = 0;
+  const size_t n = std::min<size_t>(sizeof tail, name.size());
+  std::memcpy(&tail, name.data() + name.size() - n, n);
+  return {tail | 0x2020202020202020ull, name.size()};
 }
 
 }  // namespace
@@ -104,15 +114,15 @@ void Mac_Font_Show_Screen::Event_Open() {
   Listbox1()->DeleteAllRows();
   Listbox2()->DeleteAllRows();
 
-  // The installed name of each catalogue font, with the hash of its folded form.
+  // The installed name of each catalogue font, with its key.
   struct Wanted {
-    uint64_t hash;
+    NameKey key;
     std::string name;
   };
   std::vector<Wanted> wanted;
   for (int32_t j = 0; j <= OTF_Font_Suu - 1; ++j) {
     std::string name = OTF_FileName(j) + ".otf";
-    wanted.push_back({FoldedHash(name), std::move(name)});
+    wanted.push_back({KeyOf(name), std::move(name)});
   }
   std::vector<bool> found(wanted.size(), false);
 
@@ -120,10 +130,10 @@ void Mac_Font_Show_Screen::Event_Open() {
   for (int32_t k = 1; !wanted.empty() && !folder.IsNil() && k <= folder->Count(); ++k) {
     const Ref<FolderItem>& item = folder->Item(k);
     const std::string& name = item->Name();
-    const uint64_t hash = FoldedHash(name);
+    const NameKey key = KeyOf(name);
     for (size_t j = 0; j < wanted.size(); ++j) {
       // Length follows links and is 0 for anything but a regular file.
-      if (wanted[j].hash == hash && !found[j] && SameName(name, wanted[j].name) && item->Length() > 0)
+      if (wanted[j].key == key && !found[j] && SameName(name, wanted[j].name) && item->Length() > 0)
         found[j] = true;
     }
     Yield();
