@@ -111,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"WendarStd-Extra.otf", Kind::EmptyFile}, {"WENDARSTD-EXTRA.OTF"}}, {2}},
         ScanCase{"LinkToAFont", {{"WendarStd-Extra.otf", Kind::LinkToFont}}, {2}},
         ScanCase{"NoExtension", {{"WendarStd-Extra"}}, {}},
+        ScanCase{"SameLengthAndEndingOtherName", {{"VendarStd-Extra.otf"}, {"WendarStd_Extra.otf"}}, {}},
         ScanCase{"OtherExtension", {{"WendarStd-Extra.ttf"}, {"WendarStd-Extra.otf.bak"}}, {}},
         ScanCase{"InterleavedKeepCatalogueOrder", {{"WendarStd-Extra.otf"}, {"WendarStd-Medium.otf"}},
                  {0, 2}},
