@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <mutex>
@@ -214,7 +215,9 @@ QtMessageHandler handlerBefore = nullptr;
 
 void KeepMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin"))) {
-    std::fputs("otf-installer: no display found\n", stderr);
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) std::fprintf(stderr, "otf-installer: no display found at DISPLAY=%s\n", display);
+    else std::fputs("otf-installer: no display found\n", stderr);
     ::_exit(1);
   }
   std::lock_guard<std::mutex> lock(keptMutex);
