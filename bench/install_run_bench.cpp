@@ -1,10 +1,11 @@
 // A complete install of the fifteen fonts of volume 1, 8 MiB of random bytes
-// each, from the selection screen to "完了", against copying the same files
-// twice with cp: from the disc into a temporary folder, and from there into a
-// fonts folder.
+// each, from the selection screen to "完了", against the floor of that work in
+// one process: for each font, an in-kernel copy (copy_file_range) from the disc
+// into a temporary folder, one from there into a fonts folder, and the unlink
+// of the temporary copy.
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,8 +21,6 @@
 #include "install/Font_Select_Start.h"
 #include "install/Mac_Font_Install_Screen.h"
 #include "install/Mac_Font_Show_Screen.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -56,14 +55,20 @@ void Check(const fs::path& folder, const std::vector<std::string>& names, const 
   if (items != names.size()) bench::Fail(std::string(who) + ": the fonts folder holds other items");
 }
 
-void Run(std::vector<std::string> argv) {
-  std::vector<char*> args;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) bench::Fail("cannot start cp");
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) bench::Fail("cp failed");
+// Copies a whole file in the kernel, as cp does on one file system.
+void CopyInKernel(const fs::path& from, const fs::path& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (in < 0 || out < 0) bench::Fail("floor: cannot open " + from.string() + " or " + to.string());
+  struct stat st {};
+  ::fstat(in, &st);
+  for (off_t left = st.st_size; left > 0;) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
+    if (n <= 0) bench::Fail("floor: copy_file_range failed on " + from.string());
+    left -= n;
+  }
+  ::close(in);
+  if (::close(out) != 0) bench::Fail("floor: cannot close " + to.string());
 }
 
 struct Phases {
@@ -82,8 +87,8 @@ int main() {
     fw::testing::Sandbox sandbox;
     const fs::path disc = sandbox.MakeFolder("Volumes/HOLMVERA-vol1/fonts/vol1");
     const fs::path fonts = sandbox.Root() / "Library" / "Fonts";
-    const fs::path cpTemporary = sandbox.MakeFolder("cp-baseline/tmp");
-    const fs::path cpFonts = sandbox.MakeFolder("cp-baseline/Fonts");
+    const fs::path floorTemporary = sandbox.MakeFolder("floor/tmp");
+    const fs::path floorFonts = sandbox.MakeFolder("floor/Fonts");
 
     bench::CreateModuleGlobals();
     FONT_Name_Set::FONT_List_Other("1");
@@ -118,54 +123,47 @@ int main() {
       return p;
     };
     auto baseline = [&] {
-      Empty(cpTemporary);
-      Empty(cpFonts);
+      Empty(floorFonts);
       ::sync();
-      std::vector<std::string> first{"cp"}, second{"cp"};
-      for (const std::string& n : names) {
-        first.push_back((disc / n).string());
-        second.push_back((cpTemporary / n).string());
-      }
-      first.push_back(cpTemporary.string());
-      second.push_back(cpFonts.string());
       const double ms = bench::TimeMs([&] {
-        Run(first);
-        Run(second);
+        for (const std::string& n : names) {
+          CopyInKernel(disc / n, floorTemporary / n);
+          CopyInKernel(floorTemporary / n, floorFonts / (n + ".otf"));
+          if (::unlink((floorTemporary / n).c_str()) != 0) bench::Fail("floor: cannot unlink " + n);
+        }
       });
-      Check(cpFonts, names, "", "cp");
+      Check(floorFonts, names, ".otf", "floor");
       return ms;
     };
-
     ours();  // warm-up: the disc files come into the page cache, the widgets into use
     baseline();
-    std::vector<double> select, open, run, total, cp;
+    std::vector<double> select, open, run, total, floor;
     for (int r = 0; r < runs; ++r) {
       Phases p;
       if (r % 2) {
-        cp.push_back(baseline());
+        floor.push_back(baseline());
         p = ours();
       } else {
         p = ours();
-        cp.push_back(baseline());
+        floor.push_back(baseline());
       }
       select.push_back(p.select);
       open.push_back(p.open);
       run.push_back(p.run);
       total.push_back(p.Total());
     }
-    const double o = bench::Median(total), c = bench::Median(cp);
-    std::printf("Installing the 15 fonts of volume 1 (8 MiB of random bytes each), against cp twice\n");
+    const double o = bench::Median(total), c = bench::Median(floor);
+    std::printf("Installing the 15 fonts of volume 1 (8 MiB of random bytes each), against the floor\n");
     std::printf("  ours: select the 15 rows, \"インストール\", \"実行\", until the caption reads \"完了\";\n");
-    std::printf("  baseline: cp of the 15 disc files into a temporary folder, then cp of those into a fonts folder\n");
-    std::printf("  (same file system). Median of %d runs each, interleaved; page cache warm, sync before each\n"
-                "  run.\n\n",
-                runs);
+    std::printf("  floor: in one process, for each font copy_file_range from the disc into a temporary folder,\n");
+    std::printf("  copy_file_range from there into a fonts folder, unlink of the temporary copy (same file\n");
+    std::printf("  system). Median of %d runs each, interleaved; page cache warm, sync before each run.\n\n", runs);
     std::printf("  %10.1f ms  ours, the whole run\n", o);
     std::printf("  %10.1f ms    selecting the 15 rows\n", bench::Median(select));
     std::printf("  %10.1f ms    opening the install screen\n", bench::Median(open));
     std::printf("  %10.1f ms    \"実行\" to \"完了\"\n", bench::Median(run));
-    std::printf("  %10.1f ms  cp twice\n", c);
-    std::printf("\n%s\n\n", bench::Goal("install run of 15 fonts", o / c, "x cp twice", 1.5).c_str());
+    std::printf("  %10.1f ms  the floor\n", c);
+    std::printf("\n%s\n\n", bench::Goal("install run of 15 fonts", o / c, "x the floor", 1.1).c_str());
     fw::testing::ResetRuntime();
     test_support::ResetModuleGlobals();
   }

@@ -1,13 +1,19 @@
 // Opening the font selection screen on fonts folders of growing size, against
-// listing that folder once. The opening runs the installed-font scan: one
-// listing of the fonts folder, then for each of the volume's 15 fonts a walk
-// over every item comparing names.
+// one raw readdir pass over that folder, which is what the opening itself must
+// do at the least. The opening runs the installed-font scan: one listing of the
+// fonts folder, each item's name looked up among the volume's 15 fonts.
+//
+// Two kinds of folder: names that differ from every catalogue font's at the
+// first letter, and names as long as a catalogue font's that share all but
+// their last six letters with it, the hardest for any name comparison.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,12 +26,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Adds empty files to the folder until it holds count of them. Their names
-// look like fonts but match no catalogue font, so every walk goes to the end.
-void FillTo(const fs::path& folder, int from, int count) {
+enum class Names { Distinct, SharedPrefix };
+
+// The i-th filler name: never a catalogue font's installed name.
+std::string FillerName(Names kind, int i) {
+  char digits[16];
+  if (kind == Names::Distinct) {
+    std::snprintf(digits, sizeof digits, "%d", i);
+    return std::string("FillerFont-") + digits + ".otf";
+  }
+  const std::string stem = FONT_Name_Set::OTF_FileName(i % FONT_Name_Set::OTF_Font_Suu);
+  std::snprintf(digits, sizeof digits, "%06d", i % 1000000);
+  return stem.substr(0, stem.size() - 6) + digits + ".otf";
+}
+
+// Adds empty files to the folder until it holds count of them.
+void FillTo(const fs::path& folder, Names kind, int from, int count) {
   for (int i = from; i < count; ++i) {
-    std::string path = (folder / ("FillerFont-" + std::to_string(i) + ".otf")).string();
-    int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    std::string path = (folder / FillerName(kind, i)).string();
+    int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
     if (fd < 0) bench::Fail("cannot make " + path);
     ::close(fd);
   }
@@ -41,16 +60,20 @@ double OpenSelectionScreen() {
   return ms;
 }
 
-// The baseline: one listing of the folder, reading every item's name.
-double ListOnce(const fs::path& folder, int expected) {
+// The baseline: one readdir pass over the folder, reading every item's name.
+double ReaddirOnce(const fs::path& folder, int expected) {
   size_t items = 0, bytes = 0;
   double ms = bench::TimeMs([&] {
-    for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
-      bytes += e.path().filename().native().size();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* e = ::readdir(dir)) {
+      bytes += std::strlen(e->d_name);
       ++items;
     }
+    ::closedir(dir);
   });
-  if (items != static_cast<size_t>(expected) || (expected > 0 && bytes == 0))
+  items -= 2;  // "." and ".."
+  if (items != static_cast<size_t>(expected) || bytes == 0)
     bench::Fail("the listing found " + std::to_string(items) + " items, not " + std::to_string(expected));
   return ms;
 }
@@ -75,58 +98,68 @@ int main() {
     if (FONT_Name_Set::OTF_Font_Suu != 15) bench::Fail("volume 1 did not load 15 fonts");
     const fs::path fonts = sandbox.Root() / "Library" / "Fonts";
 
-    std::printf("Opening the font selection screen (volume 1, 15 fonts), against one listing of the fonts folder\n");
+    std::printf("Opening the font selection screen (volume 1, 15 fonts), against one readdir pass over the\n");
+    std::printf("fonts folder\n");
     std::printf("  ours: Mac_Font_Show_Screen() built through its accessor, installed-font scan included;\n");
-    std::printf("  baseline: std::filesystem::directory_iterator over the folder, reading each name.\n");
+    std::printf("  baseline: opendir, readdir until the end reading each name (strlen), closedir.\n");
     std::printf("  Median of %d runs each, interleaved; offscreen platform. Per file: ours (t(N) - t(0)) / N,\n", runs);
-    std::printf("  the listing t(N) / N. Goal: ours at most 2 x the listing at 10,000 and 100,000 files, linear.\n\n");
-    std::printf("  %8s  %12s  %12s  %7s  %13s  %13s  %s\n", "files", "ours", "listing", "ratio", "ours/file",
-                "listing/file", "goal");
+    std::printf("  readdir t(N) / N. Goal: ours at most 1.3 x readdir at 100,000 and 300,000 files, and the time\n");
+    std::printf("  per file growing from 100,000 to 300,000 files no more than readdir's (at most 1.3 x).\n");
 
-    const int sizes[] = {0, 1000, 10000, 100000};
-    double fixed = 0;
-    // Time per file at 10,000 and at 100,000 files, ours and the listing's.
-    double ours10k = 0, ours100k = 0, listing10k = 0, listing100k = 0;
     std::vector<std::string> goals;
-    int made = 0;
-    for (int n : sizes) {
-      FillTo(fonts, made, n);
-      made = n;
-      OpenSelectionScreen();  // warm-up: caches, first use of the widgets
-      ListOnce(fonts, n);
-      std::vector<double> ours, listing;
-      for (int r = 0; r < runs; ++r) {
-        if (r % 2) {
-          listing.push_back(ListOnce(fonts, n));
-          ours.push_back(OpenSelectionScreen());
-        } else {
-          ours.push_back(OpenSelectionScreen());
-          listing.push_back(ListOnce(fonts, n));
+    for (Names kind : {Names::Distinct, Names::SharedPrefix}) {
+      const char* label = kind == Names::Distinct ? "differ at the first letter" : "share all but six letters";
+      std::printf("\n  File names that %s, e.g. \"%s\"\n", label, FillerName(kind, 7).c_str());
+      std::printf("  %8s  %12s  %12s  %7s  %13s  %13s  %s\n", "files", "ours", "readdir", "ratio", "ours/file",
+                  "readdir/file", "goal");
+      // A fresh folder: one that held many names may stay as large as it was.
+      fs::remove_all(fonts);
+      fs::create_directory(fonts);
+      const int sizes[] = {0, 10000, 100000, 300000};
+      double fixed = 0, ours100k = 0, ours300k = 0, readdir100k = 0, readdir300k = 0;
+      int made = 0;
+      for (int n : sizes) {
+        FillTo(fonts, kind, made, n);
+        made = n;
+        OpenSelectionScreen();  // warm-up: caches, first use of the widgets
+        ReaddirOnce(fonts, n);
+        std::vector<double> ours, readdir;
+        for (int r = 0; r < runs; ++r) {
+          if (r % 2) {
+            readdir.push_back(ReaddirOnce(fonts, n));
+            ours.push_back(OpenSelectionScreen());
+          } else {
+            ours.push_back(OpenSelectionScreen());
+            readdir.push_back(ReaddirOnce(fonts, n));
+          }
         }
+        const double o = bench::Median(ours), l = bench::Median(readdir);
+        if (n == 0) fixed = o;
+        const double ratio = n && l > 0 ? o / l : 0;
+        std::string goal = "-";
+        if (n >= 100000) {
+          goal = "<= 1.3";
+          goals.push_back(bench::Goal(std::string("selection screen on ") + std::to_string(n) + " files (names that " +
+                                          label + ")",
+                                      ratio, "x readdir", 1.3));
+        }
+        const double oursPerFile = n ? (o - fixed) * 1e6 / n : 0, readdirPerFile = n ? l * 1e6 / n : 0;
+        if (n == 100000) ours100k = oursPerFile, readdir100k = readdirPerFile;
+        if (n == 300000) ours300k = oursPerFile, readdir300k = readdirPerFile;
+        std::printf("  %8d  %9.3f ms  %9.3f ms  %7s  %13s  %13s  %s\n", n, o, l,
+                    n ? (std::to_string(ratio).substr(0, 4)).c_str() : "-", n ? PerFile(oursPerFile).c_str() : "-",
+                    n ? PerFile(readdirPerFile).c_str() : "-", goal.c_str());
+        std::fflush(stdout);
       }
-      const double o = bench::Median(ours), l = bench::Median(listing);
-      if (n == 0) fixed = o;
-      const double ratio = l > 0 ? o / l : 0;
-      std::string goal = "-";
-      if (n >= 10000) {
-        goal = "<= 2.0";
-        goals.push_back(bench::Goal("selection screen on " + std::to_string(n) + " files", ratio,
-                                    "x the listing", 2.0));
-      }
-      const double oursPerFile = n ? (o - fixed) * 1e6 / n : 0;
-      if (n == 10000) ours10k = oursPerFile, listing10k = l * 1e6 / n;
-      if (n == 100000) ours100k = oursPerFile, listing100k = l * 1e6 / n;
-      std::printf("  %8d  %9.3f ms  %9.3f ms  %7.2f  %13s  %13s  %s\n", n, o, l, ratio,
-                  n ? PerFile(oursPerFile).c_str() : "-", n ? PerFile(l * 1e6 / n).c_str() : "-", goal.c_str());
-      std::fflush(stdout);
+      // readdir, linear by nature, is the yardstick: measured against it, a
+      // machine that slows down between the two sizes does not pass for growth.
+      const double oursGrowth = ours300k / ours100k, readdirGrowth = readdir300k / readdir100k;
+      std::printf("  Time per file from 100,000 to 300,000 files: ours x %.2f, readdir x %.2f.\n", oursGrowth,
+                  readdirGrowth);
+      goals.push_back(bench::Goal(std::string("selection screen, growth per file from 100,000 to 300,000 files "
+                                              "(names that ") + label + ")",
+                                  oursGrowth / readdirGrowth, "x readdir's", 1.3));
     }
-    // The listing, linear by nature, is the yardstick: measured against it, a
-    // machine that slows down between the two sizes does not pass for growth.
-    const double oursGrowth = ours100k / ours10k, listingGrowth = listing100k / listing10k;
-    std::printf("\n  Time per file from 10,000 to 100,000 files: ours x %.2f, the listing x %.2f.\n", oursGrowth,
-                listingGrowth);
-    goals.push_back(bench::Goal("selection screen, growth per file from 10,000 to 100,000 files",
-                                oursGrowth / listingGrowth, "x the listing's", 1.5));
     std::printf("\n");
     for (const std::string& g : goals) std::printf("%s\n", g.c_str());
     std::printf("\n");

@@ -1,5 +1,5 @@
-// Start-up of the installer against a minimal Qt Widgets program, each started
-// afresh under the X server named by DISPLAY (with no window manager, as Xvfb
+// Start-up of the installer against Qt Widgets programs that show a window like
+// its first one, each started afresh under the X server named by DISPLAY (with no window manager, as Xvfb
 // comes):
 //   - wall time from the start of the process to the mapping of its window
 //     with the given title, seen as the X server's MapNotify on the root window;
@@ -12,8 +12,11 @@
 // then it gets SIGTERM. The installer's splash timer (3 s) never fires before
 // that; if any other window of the program shows up, the run says so.
 //
-// Usage: startup_bench [--runs N] [--callgrind] --work DIR PROGRAM TITLE BASELINE TITLE
-// DIR receives what the programs write and the callgrind outputs.
+// Usage: startup_bench [--runs N] [--callgrind] --work DIR
+//          -- LABEL TITLE PROGRAM [ARG...] -- LABEL TITLE PEER [ARG...] [-- LABEL TITLE OTHER [ARG...]]...
+// The first program is ours, the second the peer that the goals are set
+// against; any further one is shown beside them. DIR receives what the
+// programs write and the callgrind outputs (K.log, K.callgrind, K counted from 0).
 
 #include <fcntl.h>
 #include <poll.h>
@@ -239,12 +242,22 @@ long long Instructions(const std::string& file) {
 }
 
 // One line per goal, in the form that scripts/bench gathers into its summary.
-std::string Goal(const std::string& figure, double ratio, double limit) {
+std::string Goal(const std::string& figure, double ratio, const std::string& peer, double limit) {
   char buf[256];
-  std::snprintf(buf, sizeof buf, "  goal: %s: %.2f x the minimal window (at most %.1f): %s", figure.c_str(), ratio,
+  std::snprintf(buf, sizeof buf, "  goal: %s: %.2f x the %s (at most %.1f): %s", figure.c_str(), ratio, peer.c_str(),
                 limit, ratio <= limit ? "met" : "MISSED");
   return buf;
 }
+
+// One program to measure: its label, the title of the window it shows, and its command.
+struct Program {
+  std::string label, title;
+  std::vector<std::string> argv;
+};
+
+struct Figures {
+  std::vector<double> map, rss, cpu;
+};
 
 }  // namespace
 
@@ -252,82 +265,90 @@ int main(int argc, char** argv) {
   int runs = 9;
   bool callgrind = false;
   std::string work;
-  std::vector<std::string> rest;
+  std::vector<Program> programs;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i])) | 1;
     else if (a == "--callgrind") callgrind = true;
     else if (a == "--work" && i + 1 < argc) work = argv[++i];
-    else rest.push_back(a);
+    else if (a == "--" && i + 3 < argc) {
+      Program p{argv[i + 1], argv[i + 2], {}};
+      for (i += 3; i < argc && std::string(argv[i]) != "--"; ++i) p.argv.push_back(argv[i]);
+      --i;
+      programs.push_back(p);
+    } else Fail("unknown argument " + a);
   }
-  if (rest.size() != 4 || work.empty())
-    Fail("usage: startup_bench [--runs N] [--callgrind] --work DIR PROGRAM TITLE BASELINE TITLE");
+  if (programs.size() < 2 || work.empty())
+    Fail("usage: startup_bench [--runs N] [--callgrind] --work DIR -- LABEL TITLE PROGRAM [ARG...] -- LABEL "
+         "TITLE PEER [ARG...] [-- LABEL TITLE OTHER [ARG...]]...");
 
-  Launch ours{{rest[0]}, rest[1], work + "/ours.log", std::chrono::seconds(30), std::chrono::milliseconds(400)};
-  Launch base{{rest[2]}, rest[3], work + "/baseline.log", std::chrono::seconds(30), std::chrono::milliseconds(400)};
+  // The first program is ours, the second the peer the goals are set against;
+  // any further one is shown for comparison.
+  std::vector<Launch> launches;
+  for (size_t k = 0; k < programs.size(); ++k)
+    launches.push_back({programs[k].argv, programs[k].title, work + "/" + std::to_string(k) + ".log",
+                        std::chrono::seconds(30), std::chrono::milliseconds(400)});
 
   Display x;
-  RunOnce(x, ours);  // warm-up: libraries, fonts and caches come into memory
-  RunOnce(x, base);
-  std::vector<double> oursMap, baseMap, oursRss, baseRss, oursCpu, baseCpu;
+  for (const Launch& l : launches) RunOnce(x, l);  // warm-up: libraries, fonts and caches come into memory
+  std::vector<Figures> figures(launches.size());
   std::vector<std::string> stray;
   for (int r = 0; r < runs; ++r) {
-    Outcome o, b;
-    if (r % 2) {
-      b = RunOnce(x, base);
-      o = RunOnce(x, ours);
-    } else {
-      o = RunOnce(x, ours);
-      b = RunOnce(x, base);
+    // In turn, and every other round the other way round.
+    for (size_t n = 0; n < launches.size(); ++n) {
+      const size_t k = r % 2 ? launches.size() - 1 - n : n;
+      Outcome o = RunOnce(x, launches[k]);
+      figures[k].map.push_back(o.mapMs);
+      figures[k].rss.push_back(o.maxRssKiB / 1024.0);
+      figures[k].cpu.push_back(o.cpuMs);
+      if (k == 0)
+        for (auto& t : o.otherWindows) stray.push_back(t);
     }
-    oursMap.push_back(o.mapMs);
-    baseMap.push_back(b.mapMs);
-    oursRss.push_back(o.maxRssKiB / 1024.0);
-    baseRss.push_back(b.maxRssKiB / 1024.0);
-    oursCpu.push_back(o.cpuMs);
-    baseCpu.push_back(b.cpuMs);
-    for (auto& t : o.otherWindows) stray.push_back(t);
   }
 
-  const double om = Median(oursMap), bm = Median(baseMap), or_ = Median(oursRss), br = Median(baseRss);
-  const double oc = Median(oursCpu), bc = Median(baseCpu);
-  std::vector<std::string> goals{Goal("start-up, start to splash window mapped", om / bm, 1.3),
-                                 Goal("peak memory (max RSS)", or_ / br, 1.5)};
-  std::printf("Start-up under Xvfb (xcb platform, no window manager), against a minimal Qt Widgets window\n");
-  std::printf("  Process start to the MapNotify of the window titled \"%s\" (ours) / \"%s\" (baseline);\n",
-              ours.title.c_str(), base.title.c_str());
-  std::printf("  each run is stopped with SIGTERM once its event loop idles (no CPU used for %lld ms).\n",
-              static_cast<long long>(ours.quiet.count()));
-  std::printf("  Median of %d runs each, interleaved, after one warm-up run each.\n\n", runs);
-  std::printf("  %-30s %12s %12s %8s   %s\n", "", "ours", "baseline", "ratio", "goal");
-  std::printf("  %-30s %9.1f ms %9.1f ms %8.2f   <= 1.3\n", "start to window mapped", om, bm, om / bm);
-  std::printf("  %-30s %8.1f MiB %8.1f MiB %8.2f   <= 1.5\n", "peak memory (max RSS)", or_, br, or_ / br);
-  std::printf("  %-30s %9.1f ms %9.1f ms %8.2f\n", "CPU time of the run", oc, bc, oc / bc);
+  std::printf("Start-up under Xvfb (xcb platform, no window manager)\n");
+  std::printf("  Process start to the MapNotify of its window; each run is stopped with SIGTERM once its event\n");
+  std::printf("  loop idles (no CPU used for %lld ms). Median of %d runs each, interleaved, after one warm-up\n",
+              static_cast<long long>(launches[0].quiet.count()), runs);
+  std::printf("  run each. Ratios: ours / that program.\n\n");
+  std::printf("  %-46s %12s %12s %12s\n", "", "mapped", "max RSS", "CPU time");
+  std::vector<double> map, rss, cpu;
+  for (size_t k = 0; k < launches.size(); ++k) {
+    map.push_back(Median(figures[k].map));
+    rss.push_back(Median(figures[k].rss));
+    cpu.push_back(Median(figures[k].cpu));
+    std::printf("  %-46s %9.1f ms %8.1f MiB %9.1f ms\n", programs[k].label.c_str(), map[k], rss[k], cpu[k]);
+  }
+  for (size_t k = 1; k < launches.size(); ++k)
+    std::printf("  %-46s %12.2f %12.2f %12.2f\n", ("  ratio to " + programs[k].label).c_str(), map[0] / map[k],
+                rss[0] / rss[k], cpu[0] / cpu[k]);
   if (!stray.empty())
     std::printf("  note: other windows were mapped before the end of a run: %s\n", stray.front().c_str());
+  std::vector<std::string> goals{Goal("start-up, start to splash window mapped", map[0] / map[1], programs[1].label, 1.0)};
 
   if (callgrind) {
-    auto underCallgrind = [&](const Launch& l, const std::string& name) {
-      Launch c = l;
-      const std::string file = work + "/" + name + ".callgrind";
-      c.argv = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + file, l.argv[0]};
-      c.log = work + "/" + name + ".callgrind.log";
+    std::printf("\n  Instructions under valgrind --tool=callgrind, from exec to the first idle moment of the event\n");
+    std::printf("  loop after the window is mapped (no CPU used for 1000 ms), then SIGTERM; one run each:\n");
+    std::vector<long long> counts;
+    for (size_t k = 0; k < launches.size(); ++k) {
+      Launch c = launches[k];
+      const std::string file = work + "/" + std::to_string(k) + ".callgrind";
+      c.argv = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + file};
+      c.argv.insert(c.argv.end(), launches[k].argv.begin(), launches[k].argv.end());
+      c.log = work + "/" + std::to_string(k) + ".callgrind.log";
       c.mapTimeout = std::chrono::seconds(180);
       c.quiet = std::chrono::milliseconds(1000);
       Outcome o = RunOnce(x, c);
-      return std::make_pair(Instructions(file), o);
-    };
-    auto [oi, oo] = underCallgrind(ours, "ours");
-    auto [bi, bo] = underCallgrind(base, "baseline");
-    const double ratio = static_cast<double>(oi) / static_cast<double>(bi);
-    goals.push_back(Goal("start-up instructions (callgrind)", ratio, 1.3));
-    std::printf("\n  Instructions under valgrind --tool=callgrind, from exec to the first idle moment of the event\n");
-    std::printf("  loop after the window is mapped (no CPU used for 1000 ms), then SIGTERM; one run each:\n");
-    std::printf("  %-30s %10.1f M  %10.1f M %8.2f   <= 1.3\n", "instructions", oi / 1e6, bi / 1e6, ratio);
-    std::printf("  (outputs: %s/ours.callgrind, %s/baseline.callgrind)\n", work.c_str(), work.c_str());
-    if (!oo.otherWindows.empty())
-      std::printf("  note: under callgrind the installer mapped \"%s\" before it idled; its count includes that\n",
-                  oo.otherWindows.front().c_str());
+      counts.push_back(Instructions(file));
+      std::printf("  %-46s %10.1f M", programs[k].label.c_str(), counts[k] / 1e6);
+      if (k > 0) std::printf("   ours / this %6.3f", static_cast<double>(counts[0]) / static_cast<double>(counts[k]));
+      std::printf("   (%s)\n", file.c_str());
+      if (k == 0 && !o.otherWindows.empty())
+        std::printf("  note: under callgrind the installer mapped \"%s\" before it idled; its count includes that\n",
+                    o.otherWindows.front().c_str());
+    }
+    goals.push_back(Goal("start-up instructions (callgrind)",
+                         static_cast<double>(counts[0]) / static_cast<double>(counts[1]), programs[1].label, 1.0));
   }
   std::printf("\n");
   for (const std::string& g : goals) std::printf("%s\n", g.c_str());

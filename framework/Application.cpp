@@ -10,10 +10,15 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <mutex>
 #include <typeinfo>
+#include <vector>
 
 #include "framework/Internal.h"
 
@@ -193,6 +198,62 @@ void DestroyPendingNow() {
   }
 }
 
+namespace {
+
+// What Qt says while the application object is made, kept back until it is
+// made: without a display Qt says much and then aborts, and one line is all a
+// user needs.
+struct KeptMessage {
+  QtMsgType type;
+  std::string file, function, category;
+  int line;
+  QString text;
+};
+std::mutex keptMutex;
+std::vector<KeptMessage> kept;
+QtMessageHandler handlerBefore = nullptr;
+
+void KeepMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin"))) {
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) std::fprintf(stderr, "otf-installer: no display found at DISPLAY=%s\n", display);
+    else std::fputs("otf-installer: no display found\n", stderr);
+    ::_exit(1);
+  }
+  std::lock_guard<std::mutex> lock(keptMutex);
+  if (type == QtFatalMsg) {
+    // Any other fatal message goes out with everything before it.
+    for (const KeptMessage& m : kept) {
+      QMessageLogContext c(m.file.c_str(), m.line, m.function.c_str(), m.category.c_str());
+      handlerBefore(m.type, c, m.text);
+    }
+    kept.clear();
+    handlerBefore(type, context, text);
+    return;
+  }
+  kept.push_back({type, context.file ? context.file : "", context.function ? context.function : "",
+                  context.category ? context.category : "", context.line, text});
+}
+
+}  // namespace
+
+// Makes the application object; without a display it ends the program with a
+// line on stderr and the status 1.
+void MakeQApplication(int& argc, char** argv) {
+  handlerBefore = qInstallMessageHandler(KeepMessage);
+  new QApplication(argc, argv);
+  qInstallMessageHandler(handlerBefore);
+  std::vector<KeptMessage> messages;
+  {
+    std::lock_guard<std::mutex> lock(keptMutex);
+    messages.swap(kept);
+  }
+  for (const KeptMessage& m : messages) {
+    QMessageLogContext c(m.file.c_str(), m.line, m.function.c_str(), m.category.c_str());
+    handlerBefore(m.type, c, m.text);
+  }
+}
+
 }  // namespace fw::detail
 
 using fw::detail::State;
@@ -213,7 +274,7 @@ void RuntimeInit() {
     static int argc = 1;
     static char name[] = "otf-installer";
     static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    fw::detail::MakeQApplication(argc, argv);
     s.ownsQtApp = true;
   }
   QApplication::setQuitOnLastWindowClosed(false);

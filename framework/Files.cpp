@@ -85,8 +85,10 @@ std::optional<std::string> EntryNamed(const fs::path& folder, const std::string&
 
 struct FolderItem::Listing {
   std::shared_ptr<const Components> folder;  // the listed folder's own components
-  std::vector<std::string> names;              // an item's name moves into it once it is made
-  mutable std::vector<Ref<FolderItem>> items;  // made on first ask, then kept
+  // The items, made as the folder is read, all in one block that lives as long
+  // as the listing or any item handed out of it.
+  std::shared_ptr<std::vector<FolderItem>> block;
+  mutable std::vector<Ref<FolderItem>> items;  // handed out on first ask, then kept
 };
 
 FolderItem::FolderItem(std::string volumeName, fs::path volumeFolder, std::vector<std::string> components)
@@ -153,32 +155,36 @@ void FolderItem::ListOnce() const {
   if (listing_) return;
   auto listing = std::make_shared<Listing>();
   listing->folder = std::make_shared<const Components>(AllComponents());
-  // An unreadable folder, or one that is not there, lists nothing.
+  listing->block = std::make_shared<std::vector<FolderItem>>();
+  std::vector<FolderItem>& block = *listing->block;
+  // An unreadable folder, or one that is not there, lists nothing. The names
+  // come first, so that the block is made once at its size.
+  std::vector<std::string> names;
   if (DIR* dir = ::opendir(NativePath().c_str())) {
     while (const dirent* e = ::readdir(dir)) {
       if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
-      listing->names.emplace_back(e->d_name);
+      names.emplace_back(e->d_name);
     }
     ::closedir(dir);
   }
-  listing->items.resize(listing->names.size());
+  block.reserve(names.size());
+  for (std::string& name : names) block.emplace_back(Key{}, volume_, listing->folder, std::move(name));
+  listing->items.resize(block.size());
   listing_ = std::move(listing);
 }
 
 int32_t FolderItem::Count() const {
   ListOnce();
-  return static_cast<int32_t>(listing_->names.size());
+  return static_cast<int32_t>(listing_->items.size());
 }
 
 const Ref<FolderItem>& FolderItem::Item(int32_t k) const {
   static const Ref<FolderItem> nil;
   ListOnce();
-  if (k < 1 || k > static_cast<int32_t>(listing_->names.size())) return nil;
+  if (k < 1 || k > static_cast<int32_t>(listing_->items.size())) return nil;
   Ref<FolderItem>& item = listing_->items[static_cast<size_t>(k - 1)];
-  // The item keeps the name from here on; the listing needs only the count.
   if (!item)
-    item = Ref<FolderItem>(std::make_shared<FolderItem>(Key{}, volume_, listing_->folder,
-                                                        std::move(listing_->names[static_cast<size_t>(k - 1)])));
+    item = Ref<FolderItem>(std::shared_ptr<FolderItem>(listing_->block, &(*listing_->block)[static_cast<size_t>(k - 1)]));
   return item;
 }
 

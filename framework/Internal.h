@@ -60,6 +60,9 @@ void DestroyPendingNow();
 // every window.
 void AttachMenus(Window& w);
 
+// A new menu bar for a window; its overflow button reads no picture until it is drawn.
+QMenuBar* NewMenuBar(QWidget* parent);
+
 // The top-level widget of a window.
 class WindowWidget : public QDialog {
  public:

@@ -216,7 +216,7 @@ void Window::ApplyRecord(const WindowRecord& r) {
   w->setWindowTitle(QString::fromStdString(r.Title));
 
   if (r.MenuBarVisible && !d_->menuBar) {
-    d_->menuBar = new QMenuBar(w);
+    d_->menuBar = fw::detail::NewMenuBar(w);
     w->layout()->setMenuBar(d_->menuBar);
   }
   fw::detail::AttachMenus(*this);

@@ -1,6 +1,10 @@
 #include "install/Mac_Font_Show_Screen.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "catalogue/FONT_Name_Set.h"
 #include "install/Mac_Font_Install_Screen.h"
@@ -48,15 +52,29 @@ const ControlRow kControls[] = {
 
 // The fonts folder of the real platform ignores letter case, so names are
 // compared with ASCII letters folded.
+char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Folded(a[i]) != Folded(b[i])) return false;
   return true;
+}
+
+// A cheap sieve for the lookup: the length of a name and its last eight bytes
+// with the bit that tells ASCII letters' case set. Names equal with letters
+// folded have equal keys; names with equal keys are compared in full.
+struct NameKey {
+  uint64_t tail;
+  size_t size;
+  bool operator==(const NameKey&) const = default;
+};
+
+NameKey KeyOf(const std::string& name) {
+  uint64_t tail = 0;
+  const size_t n = std::min<size_t>(sizeof tail, name.size());
+  std::memcpy(&tail, name.data() + name.size() - n, n);
+  return {tail | 0x2020202020202020ull, name.size()};
 }
 
 }  // namespace
@@ -82,7 +100,12 @@ Ref<PushButton> Mac_Font_Show_Screen::PushButton2() const {
 
 // The installed-font scan: every catalogue font whose file stands in the fonts
 // folder goes to the lower list, every other one to the upper list and to the
-// to-install arrays.
+// to-install arrays, each list in catalogue order. An item under a font's name
+// stands for the font only when it is a regular file that is not empty, or a
+// link to one: a folder, an empty file or a dangling link there leaves the font
+// to install, so that installing puts it right. Each font is listed once,
+// whatever case variants of its name stand side by side. The folder is walked
+// once, each item's name looked up among the catalogue's.
 void Mac_Font_Show_Screen::Event_Open() {
   using namespace FONT_Name_Set;
 
@@ -91,19 +114,36 @@ void Mac_Font_Show_Screen::Event_Open() {
   Listbox1()->DeleteAllRows();
   Listbox2()->DeleteAllRows();
 
-  // A folder that cannot be named counts as empty: every font is still to install.
-  int32_t n = 0;
+  // The installed name of each catalogue font, with its key.
+  struct Wanted {
+    NameKey key;
+    std::string name;
+  };
+  std::vector<Wanted> wanted;
   for (int32_t j = 0; j <= OTF_Font_Suu - 1; ++j) {
-    bool found = false;
-    const std::string wanted = OTF_FileName(j) + ".otf";
-    for (int32_t k = 1; !folder.IsNil() && k <= folder->Count(); ++k) {
-      if (SameName(folder->Item(k)->Name(), wanted)) {
-        Listbox2()->AddRow(OTF_FontName(j));
-        found = true;
-      }
-      Yield();
+    std::string name = OTF_FileName(j) + ".otf";
+    wanted.push_back({KeyOf(name), std::move(name)});
+  }
+  std::vector<bool> found(wanted.size(), false);
+
+  // A folder that cannot be named counts as empty: every font is still to install.
+  for (int32_t k = 1; !wanted.empty() && !folder.IsNil() && k <= folder->Count(); ++k) {
+    const Ref<FolderItem>& item = folder->Item(k);
+    const std::string& name = item->Name();
+    const NameKey key = KeyOf(name);
+    for (size_t j = 0; j < wanted.size(); ++j) {
+      // Length follows links and is 0 for anything but a regular file.
+      if (wanted[j].key == key && !found[j] && SameName(name, wanted[j].name) && item->Length() > 0)
+        found[j] = true;
     }
-    if (!found) {
+    Yield();
+  }
+
+  int32_t n = 0;
+  for (int32_t j = 0; j <= OTF_Font_Suu - 1 && static_cast<size_t>(j) < found.size(); ++j) {
+    if (found[static_cast<size_t>(j)]) {
+      Listbox2()->AddRow(OTF_FontName(j));
+    } else {
       OTF_NewFileName(n) = OTF_FileName(j);
       OTF_NewFontName(n) = OTF_FontName(j);
       Listbox1()->AddRow(OTF_FontName(j));

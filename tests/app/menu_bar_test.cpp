@@ -1,5 +1,10 @@
 // The menu bar: its menus and items, the one shared instance, and how a window shows it.
 
+#include <QApplication>
+#include <QMenuBar>
+#include <QProxyStyle>
+#include <QToolButton>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -79,6 +84,30 @@ TEST_F(MenuBarTest, AWindowShowsItWithItsShortcuts) {
   };
   EXPECT_EQ(ft::MenuTexts(welcome), expected);
   EXPECT_TRUE(ft::Screenshot(welcome, std::filesystem::path(OTF_SCREENSHOT_DIR) / "Mac_Message_Screen-menu-bar.png"));
+}
+
+// The overflow button appears when the menus do not fit; its icon, read only
+// then, is the style's own.
+TEST_F(MenuBarTest, ItsOverflowButtonShowsTheStylesIcon) {
+  Installer::NewAppInstance();
+  class Mac_Message_Screen& welcome = Mac_Message_Screen();
+  QMenuBar* bar = ft::WidgetOf(welcome)->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  auto* button = bar->findChild<QToolButton*>("qt_menubar_ext_button");
+  ASSERT_NE(button, nullptr);
+  bar->setFixedWidth(40);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(button->isVisible());
+
+  auto* style = dynamic_cast<QProxyStyle*>(QApplication::style());
+  ASSERT_NE(style, nullptr);
+  const QIcon expected = style->baseStyle()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+  ASSERT_FALSE(expected.isNull());
+  for (const QSize size : {button->iconSize(), QSize(16, 16), QSize(32, 32)}) {
+    const QImage shown = button->icon().pixmap(size).toImage();
+    EXPECT_FALSE(shown.isNull());
+    EXPECT_EQ(shown, expected.pixmap(size).toImage()) << size.width();
+  }
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ TEST_F(OddFontsFolderTest, OpensAndListsTheCatalogue) {
   for (int i = 0; i < 85; ++i) japanese += "\xe3\x81\x82";
   File(japanese);
   File("TovrekStd-Ultra.otf" + std::string(255 - 19, 'x'));
-  // Folders that cannot be read; the second bears a font's installed name.
+  // Folders that cannot be read; the second bears a font's installed name, and
+  // a folder is no font: that font is still to install.
   LockedFolder("Locked");
   LockedFolder("VastelStd-Ultra.otf");
   // The program's folders must stay reachable for the ordinary user.
@@ -90,8 +91,8 @@ TEST_F(OddFontsFolderTest, OpensAndListsTheCatalogue) {
 
   auto& show = Mac_Font_Show_Screen();
   EXPECT_TRUE(show.Visible());
-  EXPECT_EQ(Rows(*show.Listbox2()), (std::vector<std::string>{kNames[0], kNames[9]}));
-  EXPECT_EQ(Rows(*show.Listbox1()), std::vector<std::string>(kNames.begin() + 1, kNames.begin() + 9));
+  EXPECT_EQ(Rows(*show.Listbox2()), std::vector<std::string>{kNames[0]});
+  EXPECT_EQ(Rows(*show.Listbox1()), std::vector<std::string>(kNames.begin() + 1, kNames.end()));
   EXPECT_FALSE(show.PushButton1()->Enabled());
   EXPECT_TRUE(sandbox_.Messages().empty());
   EXPECT_EQ(fw::testing::PendingException(), nullptr);

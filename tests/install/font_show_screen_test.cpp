@@ -1,6 +1,8 @@
 // The font selection screen: the installed-font scan, the selection and its buttons.
 #include "install/Mac_Font_Show_Screen.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ostream>
@@ -37,9 +39,12 @@ class FontShowScreenTest : public InstallFixture {
   }
 };
 
+// What stands in the fonts folder under a name.
+enum class Kind { Font, Folder, EmptyFile, DanglingLink, Fifo, LinkToFont };
+
 struct Item {
   std::string name;
-  bool folder = false;
+  Kind kind = Kind::Font;
 };
 
 struct ScanCase {
@@ -53,11 +58,19 @@ void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.label; }
 class FontShowScanTest : public FontShowScreenTest, public ::testing::WithParamInterface<ScanCase> {};
 
 TEST_P(FontShowScanTest, SplitsTheCatalogueIntoInstalledAndToInstall) {
+  const fs::path fonts = fs::path("Library/Fonts");
   for (const Item& item : GetParam().items) {
-    if (item.folder)
-      sandbox_.MakeFolder(fs::path("Library/Fonts") / item.name);
-    else
-      sandbox_.WriteFile(fs::path("Library/Fonts") / item.name, "x");
+    const fs::path path = sandbox_.Root() / fonts / item.name;
+    switch (item.kind) {
+      case Kind::Font: sandbox_.WriteFile(fonts / item.name, "x"); break;
+      case Kind::Folder: sandbox_.MakeFolder(fonts / item.name); break;
+      case Kind::EmptyFile: sandbox_.WriteFile(fonts / item.name, ""); break;
+      case Kind::DanglingLink: fs::create_symlink(sandbox_.Root() / "nowhere.otf", path); break;
+      case Kind::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); break;
+      case Kind::LinkToFont:
+        fs::create_symlink(sandbox_.WriteFile("Elsewhere/font.otf", "a font"), path);
+        break;
+    }
   }
   auto& screen = OpenWithVolume12();
 
@@ -86,9 +99,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ScanCase{"Empty", {}, {}},
         ScanCase{"FileNamedWithOtf", {{"Aardvark.otf"}, {"WendarStd-Extra.otf"}, {"zzz.otf"}}, {2}},
-        ScanCase{"FolderNamedWithOtf", {{"WendarStd-Extra.otf", true}, {"zzz"}}, {2}},
         ScanCase{"OtherLetterCase", {{"WENDARSTD-EXTRA.OTF"}}, {2}},
+        ScanCase{"CaseVariantsSideBySide",
+                 {{"WendarStd-Extra.otf"}, {"wendarstd-extra.otf"}, {"WENDARSTD-EXTRA.OTF"}}, {2}},
+        // Nothing under the font's name that could be a font: installing puts it right.
+        ScanCase{"FolderNamedWithOtf", {{"WendarStd-Extra.otf", Kind::Folder}, {"zzz"}}, {}},
+        ScanCase{"EmptyFileNamedWithOtf", {{"WendarStd-Extra.otf", Kind::EmptyFile}}, {}},
+        ScanCase{"DanglingLinkNamedWithOtf", {{"WendarStd-Extra.otf", Kind::DanglingLink}}, {}},
+        ScanCase{"FifoNamedWithOtf", {{"WendarStd-Extra.otf", Kind::Fifo}}, {}},
+        ScanCase{"EmptyBesideAFontInOtherCase",
+                 {{"WendarStd-Extra.otf", Kind::EmptyFile}, {"WENDARSTD-EXTRA.OTF"}}, {2}},
+        ScanCase{"LinkToAFont", {{"WendarStd-Extra.otf", Kind::LinkToFont}}, {2}},
         ScanCase{"NoExtension", {{"WendarStd-Extra"}}, {}},
+        ScanCase{"SameLengthAndEndingOtherName", {{"VendarStd-Extra.otf"}, {"WendarStd_Extra.otf"}}, {}},
         ScanCase{"OtherExtension", {{"WendarStd-Extra.ttf"}, {"WendarStd-Extra.otf.bak"}}, {}},
         ScanCase{"InterleavedKeepCatalogueOrder", {{"WendarStd-Extra.otf"}, {"WendarStd-Medium.otf"}},
                  {0, 2}},
