@@ -151,7 +151,7 @@ TEST_F(FilesTest, FailedCopiesLeaveNothingBehind) {
   Ref<FolderItem> gone = GetFolderItem("Macintosh HD:Library:Fonts:Font-Light.otf");
   fs::remove(fonts);
   source->CopyFileTo(gone);
-  EXPECT_EQ(source->LastErrorCode(), kFileNotFound);
+  EXPECT_EQ(source->LastErrorCode(), kFileNoFolder);
   fs::create_directory(fonts);
 
   // A write that fails part way: the file size limit stands in for a full disk.
