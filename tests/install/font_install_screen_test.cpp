@@ -256,10 +256,11 @@ TEST_F(FontInstallScreenTest, AFontsFolderThatGoesAfterTheFirstFontStopsTheSecon
   EXPECT_TRUE(Names(Temporary()).empty());
 }
 
-// A run stopped by closing its window or quitting ends at its next yield, in the
-// middle of a copy or between fonts, and leaves no copy behind.
+// A run stopped by closing its window, by "キャンセル" or by quitting ends at
+// its next yield, in the middle of a copy or between fonts, and leaves no copy
+// behind; the fonts placed before stay.
 enum class Stop { CloseBoxAfterFirstFont, CloseBoxWhilePlacingSecond, QuitAfterFirstFont,
-                  QuitWhilePlacingSecond };
+                  QuitWhilePlacingSecond, CancelWhileCopyingSecond, CancelWhilePlacingSecond };
 
 const char* Label(Stop s) {
   switch (s) {
@@ -267,8 +268,20 @@ const char* Label(Stop s) {
     case Stop::CloseBoxWhilePlacingSecond: return "CloseBoxWhilePlacingSecond";
     case Stop::QuitAfterFirstFont: return "QuitAfterFirstFont";
     case Stop::QuitWhilePlacingSecond: return "QuitWhilePlacingSecond";
+    case Stop::CancelWhileCopyingSecond: return "CancelWhileCopyingSecond";
+    case Stop::CancelWhilePlacingSecond: return "CancelWhilePlacingSecond";
   }
   return "";
+}
+
+// The process holds a file open for writing in the folder: a copy into it is under way.
+bool WritingInto(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path target = fs::read_symlink(it->path(), ec);
+    if (!ec && target.parent_path() == folder && !fs::is_directory(target, ec)) return true;
+  }
+  return false;
 }
 void PrintTo(Stop s, std::ostream* os) { *os << Label(s); }
 
@@ -279,15 +292,22 @@ TEST_P(FontInstallStopTest, LeavesNothingHalfWritten) {
   const Stop how = GetParam();
   auto& screen = OpenSelecting({0, 2});
   MakeLarge(kFiles[2]);
-  const bool whilePlacing = how == Stop::CloseBoxWhilePlacingSecond || how == Stop::QuitWhilePlacingSecond;
+  const bool whilePlacing = how == Stop::CloseBoxWhilePlacingSecond || how == Stop::QuitWhilePlacingSecond ||
+                            how == Stop::CancelWhilePlacingSecond;
   const bool quit = how == Stop::QuitAfterFirstFont || how == Stop::QuitWhilePlacingSecond;
+  const bool cancel = how == Stop::CancelWhileCopyingSecond || how == Stop::CancelWhilePlacingSecond;
   const fs::path temporary = Temporary();
-  // The temporary copy appears, whole, just before it is copied on into the fonts folder.
-  const fs::path trigger = whilePlacing ? temporary / kFiles[2] : Fonts() / (kFiles[0] + ".otf");
+  const fs::path firstPlaced = Fonts() / (kFiles[0] + ".otf");
+  const auto due = [&] {
+    if (how == Stop::CancelWhileCopyingSecond) return fs::exists(firstPlaced) && WritingInto(temporary);
+    // The temporary copy appears, whole, just before it is copied on into the fonts folder.
+    return fs::exists(whilePlacing ? temporary / kFiles[2] : firstPlaced);
+  };
   bool triggered = false;
-  fw::testing::OnceWhen timer([&] { return fs::exists(trigger); }, [&] {
+  fw::testing::OnceWhen timer(due, [&] {
     triggered = true;
     if (quit) Quit(0);
+    else if (cancel) fw::testing::Click(*screen.PushButton1());
     else fw::testing::CloseBox(screen);
   });
 
@@ -303,13 +323,23 @@ TEST_P(FontInstallStopTest, LeavesNothingHalfWritten) {
   if (!quit) {
     EXPECT_TRUE(fw::testing::WaitUntil([&] { return Live(kInstall) == nullptr; },
                                        std::chrono::seconds(2)));
-    EXPECT_EQ(Live(kShow), nullptr);
+    // "キャンセル" did what it says: a fresh selection screen, the first font among the installed.
+    EXPECT_EQ(Shown(kShow), cancel);
+    if (cancel) {
+      auto& show = Mac_Font_Show_Screen();
+      EXPECT_EQ(Rows(*show.Listbox2()), std::vector<std::string>{kNames[0]});
+      EXPECT_EQ(Rows(*show.Listbox1()), (std::vector<std::string>{kNames[1], kNames[2], kNames[3]}));
+    }
   }
+  // The abandoned copy's worker drops its part file once its call in progress returns.
+  EXPECT_TRUE(fw::testing::WaitUntil([&] { return Names(Fonts()) == Otf({kFiles[0]}) && !WritingInto(Fonts()); },
+                                     std::chrono::seconds(2)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FontInstallStopTest,
                          ::testing::Values(Stop::CloseBoxAfterFirstFont, Stop::CloseBoxWhilePlacingSecond,
-                                           Stop::QuitAfterFirstFont, Stop::QuitWhilePlacingSecond),
+                                           Stop::QuitAfterFirstFont, Stop::QuitWhilePlacingSecond,
+                                           Stop::CancelWhileCopyingSecond, Stop::CancelWhilePlacingSecond),
                          [](const ::testing::TestParamInfo<Stop>& info) { return Label(info.param); });
 
 // "キャンセル" before a run and "完了" after one both lead back to a fresh
