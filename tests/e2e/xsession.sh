@@ -76,14 +76,15 @@ _limit() {
 # Starts a private X server on a display nobody uses and points DISPLAY at it;
 # the program gets the real xcb platform there, whatever the caller had set.
 x_start() {
-  local fdfile="$WORK/display"
+  # Named by the shell's process, so that shells running side by side each get their own.
+  local fdfile="$WORK/display.$BASHPID" xlog="$WORK/xvfb.$BASHPID.log"
   : >"$fdfile"
   setpriv --pdeathsig KILL Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 \
-    3>"$fdfile" >"$WORK/xvfb.log" 2>&1 &
+    3>"$fdfile" >"$xlog" 2>&1 &
   XVFB_PID=$!
   local end=$((SECONDS + $(_limit 15)))
   while [ ! -s "$fdfile" ]; do
-    kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(cat "$xlog")"
     [ "$SECONDS" -lt "$end" ] || fail "timed out waiting for Xvfb to name its display"
     sleep 0.1
   done
