@@ -280,7 +280,8 @@ walk_to_selection() {
 select_upper_rows() {
   local id=$1 row lines first='' height='' y end
   shift
-  local x=$((61 + 250)) before="$WORK/list.before" after="$WORK/list.after"
+  # Named by the shell's process, as in x_start.
+  local x=$((61 + 250)) before="$WORK/list.before.$BASHPID" after="$WORK/list.after.$BASHPID"
   for row in "$@"; do
     pixels "$id" "$SELECT_H" "$x" 64 1 134 >"$before"
     if [ -z "$height" ]; then

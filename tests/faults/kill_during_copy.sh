@@ -3,7 +3,7 @@
 # machine stops it, and what the next run makes of it.
 #
 # Usage: kill_during_copy.sh MODE PROGRAM MAKE_DEMO
-#   kills-unnamed  KILLS (50) SIGKILLs at random moments of installs, in LANES (4)
+#   kills-unnamed  KILLS (50) SIGKILLs at random moments of installs, in LANES (5)
 #                  lanes side by side, each on its own X server and startup
 #                  volume; each killed run is followed by the next, and each lane
 #                  ends with a normal run. No part of a font may ever stand under
@@ -44,7 +44,7 @@ if { [ "$mode" = kills-named ] || [ "$mode" = stall ]; } && [ -z "${OTF_KILLS_NA
 fi
 
 case "$mode" in
-kills-*) E2E_BUDGET=${E2E_BUDGET:-170} ;;
+kills-*) E2E_BUDGET=${E2E_BUDGET:-200} ;;
 esac
 source "$(dirname "$0")/../e2e/xsession.sh"
 
@@ -52,7 +52,8 @@ source "$(dirname "$0")/../e2e/xsession.sh"
 strace -f -qq -o /dev/null true 2>/dev/null || skip "strace cannot trace here"
 # Every in-kernel copy of a chunk waits DELAY microseconds before it starts.
 slowed() {
-  slow=(strace -f -qq -o /dev/null -e trace=copy_file_range -e "inject=copy_file_range:delay_enter=$1"
+  # With seccomp-bpf strace stops the program at those calls only, not at every call.
+  slow=(strace -f -qq --seccomp-bpf -o /dev/null -e trace=copy_file_range -e "inject=copy_file_range:delay_enter=$1"
         setpriv --pdeathsig KILL)
 }
 
@@ -128,16 +129,20 @@ kill_lane() {
   for ((k = 0; k < kills; k++)); do
     forget_fonts "$root"
     start_install "$root"
+    # The width of "キャンセル", for the normal run to tell "完了" by.
+    [ "$k" -gt 0 ] || CANCEL_WIDTH=$(caption_width "$INSTALL" "$INSTALL_H" 376 180 106 21)
     target=$(program_pid) || fail "lane $lane: cannot find the program's process"
     wait=$((RANDOM % 1500))
     sleep "$((wait / 1000)).$(printf %03d $((wait % 1000)))"
     kill -KILL "$target" 2>/dev/null || true
     app_wait_exit
+    [ "$APP_STATUS" -ne 134 ] || fail "lane $lane: the program aborted before it was killed"
     check_fonts "$root" "$ALLOW_PARTS"
   done
   forget_fonts "$root"
   echo "$(part_files "$root" | wc -l) $(temporary_folders "$root" | wc -l)" >"$WORK/lane$lane.left"
   start_install "$root"
+  [ "$CANCEL_WIDTH" -gt 0 ] || fail "lane $lane: the install screen's lower button shows no caption"
   wait_done "$CANCEL_WIDTH"
   type_quit
   app_wait_exit
@@ -151,7 +156,7 @@ kill_lane() {
 }
 
 kills() {
-  local base=$WORK/lanes lanes=${LANES:-4} total=${KILLS:-50} lane pids=() left parts=0 folders=0
+  local base=$WORK/lanes lanes=${LANES:-5} total=${KILLS:-50} lane pids=() left folders_left parts=0 folders=0
   mkdir -p "$base"
   if [ "$mode" = kills-named ]; then
     mkdir -p "$WORK/backing"
@@ -168,20 +173,8 @@ kills() {
     ALLOW_PARTS=no
   fi
   slowed 40000
-  # The width of "キャンセル", measured once on a run of its own.
-  make_root "$base/0" 4M
-  APP_LOG="$WORK/lane0.log"
-  x_start
-  start_install "$base/0"
-  CANCEL_WIDTH=$(caption_width "$INSTALL" "$INSTALL_H" 376 180 106 21)
-  [ "$CANCEL_WIDTH" -gt 0 ] || fail "the install screen's lower button shows no caption"
-  kill -KILL "$(program_pid)" 2>/dev/null || true
-  app_wait_exit
-  kill -TERM "$XVFB_PID" && wait "$XVFB_PID" 2>/dev/null || true
-  XVFB_PID=
-
   for ((lane = 0; lane < lanes; lane++)); do
-    [ -d "$base/$lane" ] || make_root "$base/$lane" 4M
+    make_root "$base/$lane" 4M
     kill_lane "$lane" $(((total + lane) / lanes)) "$base/$lane" &
     pids+=($!)
   done
