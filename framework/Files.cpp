@@ -218,6 +218,8 @@ void CopyJob::Run() {
     if (error == kFileInTheWay) error = kFileNoFolder;
     return;
   }
+  // First, so that the room a killed run's copy held counts as free.
+  if (sweep) SweepPartFiles(folderFd);
   struct statvfs room {};
   if (::fstatvfs(folderFd, &room) == 0) {
     const int64_t free = static_cast<int64_t>(room.f_bavail) * static_cast<int64_t>(room.f_frsize);
@@ -226,7 +228,6 @@ void CopyJob::Run() {
       return;
     }
   }
-  if (sweep) SweepPartFiles(folderFd);
   if (!MakePart()) return;
   Copy(in, st.st_size);
   if (error == kFileNoError && ::fchmod(partFd, 0644) != 0) error = DestinationError(errno);

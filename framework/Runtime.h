@@ -28,7 +28,8 @@ class Application {
 // where it called the handler; nothing is reported.
 struct Abandoned {};
 
-// Starts the runtime (the Qt application, unless one exists already).
+// Starts the runtime (the Qt application, unless one exists already). From then
+// on SIGTERM, SIGINT and SIGHUP quit the program as its quit item does.
 void RuntimeInit();
 // Releases the framework's own globals: closes and destroys every window and
 // drops the menu bar. RuntimeExit does it too, for what is left.

@@ -50,8 +50,12 @@ source "$(dirname "$0")/../e2e/xsession.sh"
 
 [ -x "$program" ] || fail "$program is not built"
 strace -f -qq -o /dev/null true 2>/dev/null || skip "strace cannot trace here"
+asan_options=${ASAN_OPTIONS:-}
 # Every in-kernel copy of a chunk waits DELAY microseconds before it starts.
 slowed() {
+  # LeakSanitizer cannot look for leaks under ptrace: a sanitized program that
+  # exits under strace would report its failure instead of the program's status.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   # With seccomp-bpf strace stops the program at those calls only, not at every call.
   slow=(strace -f -qq --seccomp-bpf -o /dev/null -e trace=copy_file_range -e "inject=copy_file_range:delay_enter=$1"
         setpriv --pdeathsig KILL)
@@ -141,6 +145,9 @@ kill_lane() {
   done
   forget_fonts "$root"
   echo "$(part_files "$root" | wc -l) $(temporary_folders "$root" | wc -l)" >"$WORK/lane$lane.left"
+  # A normal run: not slowed, so a sanitized program looks for leaks again.
+  slow=()
+  export ASAN_OPTIONS=$asan_options
   start_install "$root"
   [ "$CANCEL_WIDTH" -gt 0 ] || fail "lane $lane: the install screen's lower button shows no caption"
   wait_done "$CANCEL_WIDTH"
