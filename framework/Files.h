@@ -38,7 +38,8 @@ enum FileError : int32_t {
   kFileNotFound = 101,       // the source (for a delete: the item) is not there
   kFileAccessDenied = 102,   // no permission to write at the destination, or to delete
   kFileDiskFull = 103,       // no room at the destination: found before writing, or a write ran out
-  kFileIOError = 104,        // the source could not be read, or its length changed during the copy
+  kFileIOError = 104,        // a read failed or the source's length changed during the copy; also
+                             // any failure that no other code names
   kFileInTheWay = 105,       // something that cannot be replaced stands where the file should go
   kFileAbandoned = 106,      // the run was stopped while the copy went on
   kFileNotAFile = 107,       // the source is not a regular file: a folder, FIFO, device or socket
