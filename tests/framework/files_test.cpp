@@ -182,6 +182,31 @@ TEST_F(FilesTest, FailedCopiesLeaveNothingBehind) {
   EXPECT_THROW(source->CopyFileTo(nullptr), NilObjectException);
 }
 
+// A source whose length changes while it is copied was not read as it stood:
+// a read error, and nothing is left of the copy.
+class ChangingSourceTest : public FilesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChangingSourceTest, IsAReadError) {
+  const bool grows = GetParam();
+  fs::path file = sandbox.WriteFile("Volumes/DISC/fonts/vol3/Big", "OTTO");
+  fs::resize_file(file, 128 << 20);  // long enough to be caught while it is copied
+  Ref<FolderItem> source = GetFolderItem("DISC:fonts:vol3:Big");
+  const fs::path temp = SpecialFolder::Temporary()->NativePath();
+  bool changed = false;
+  ft::OnceWhen change([&] { return test_support::WritingInto(temp); }, [&] {
+    changed = true;
+    if (grows) std::ofstream(file, std::ios::app) << "more";
+    else fs::resize_file(file, 1 << 20);
+  });
+  source->CopyFileTo(SpecialFolder::Temporary());
+  ASSERT_TRUE(changed) << "the copy was over before the source changed";
+  EXPECT_EQ(source->LastErrorCode(), kFileIOError);
+  EXPECT_TRUE(ft::WaitUntil([&] { return Names(temp).empty() && !test_support::WritingInto(temp); }, 2s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ChangingSourceTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Grows" : "Shrinks"; });
+
 // What a killed run left is removed by the next one, what a live run holds is
 // not: part files beside a copy's target, and temporary folders of runs.
 TEST_F(FilesTest, LeftoversOfGoneRunsAreRemovedAndThoseOfLiveOnesStay) {

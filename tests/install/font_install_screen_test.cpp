@@ -18,6 +18,7 @@ using test_support::Contents;
 using test_support::Names;
 using test_support::Rows;
 using test_support::Otf;
+using test_support::WritingInto;
 namespace fs = std::filesystem;
 
 constexpr const char* kShow = "Mac_Font_Show_Screen.Mac_Font_Show_Screen";
@@ -274,15 +275,6 @@ const char* Label(Stop s) {
   return "";
 }
 
-// The process holds a file open for writing in the folder: a copy into it is under way.
-bool WritingInto(const fs::path& folder) {
-  std::error_code ec;
-  for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path target = fs::read_symlink(it->path(), ec);
-    if (!ec && target.parent_path() == folder && !fs::is_directory(target, ec)) return true;
-  }
-  return false;
-}
 void PrintTo(Stop s, std::ostream* os) { *os << Label(s); }
 
 class FontInstallStopTest : public FontInstallScreenTest,
