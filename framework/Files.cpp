@@ -446,13 +446,14 @@ void FolderItem::CopyFileTo(const Ref<FolderItem>& destination) {
 
   // The source's reads and the copy's writes run on a worker, so that a
   // stalled drive never holds up the windows; this thread yields until it is done.
+  std::thread worker;
   try {
-    std::thread([job] {
+    worker = std::thread([job] {
       job->Run();
       std::lock_guard<std::mutex> lock(job->mutex);
       job->done = true;
       job->finished.notify_all();
-    }).detach();
+    });
   } catch (const std::system_error&) {
     job->Run();
     job->done = true;
@@ -465,12 +466,16 @@ void FolderItem::CopyFileTo(const Ref<FolderItem>& destination) {
       lock.lock();
       job->finished.wait_for(lock, std::chrono::milliseconds(5), [&] { return job->done; });
     }
-  } catch (const Abandoned&) {
-    // Nothing waits for the worker: it lets go of the part file once its call in progress returns.
+  } catch (...) {
+    // Abandoned, as a rule. Nothing waits for the worker: it lets go of the
+    // part file once its call in progress returns.
     job->abandoned = true;
+    if (worker.joinable()) worker.detach();
     lastError_ = kFileAbandoned;
     throw;
   }
+  // Done: the worker is only returning, and no thread of a finished copy outlives it.
+  if (worker.joinable()) worker.join();
   if (job->error != kFileNoError) {
     lastError_ = job->error;
     return;
