@@ -185,7 +185,12 @@ kills() {
     kill_lane "$lane" $(((total + lane) / lanes)) "$base/$lane" &
     pids+=($!)
   done
-  for pid in "${pids[@]}"; do wait "$pid" || fail "a lane of kills failed"; done
+  for pid in "${pids[@]}"; do
+    if ! wait "$pid"; then
+      kill -KILL "${pids[@]}" 2>/dev/null || true  # their X servers and programs go with them
+      fail "a lane of kills failed"
+    fi
+  done
   for ((lane = 0; lane < lanes; lane++)); do
     read -r left folders_left <"$WORK/lane$lane.left"
     parts=$((parts + left))
