@@ -7,7 +7,7 @@
 # the kernel (parent-death signal) should this shell itself be killed.
 #
 # Needs: Xvfb (xvfb), xdotool, xwininfo (x11-utils), import (imagemagick),
-# setpriv (util-linux), od and awk.
+# setpriv and flock (util-linux), od and awk.
 
 set -Eeuo pipefail
 
@@ -79,8 +79,13 @@ x_start() {
   # Named by the shell's process, so that shells running side by side each get their own.
   local fdfile="$WORK/display.$BASHPID" xlog="$WORK/xvfb.$BASHPID.log"
   : >"$fdfile"
+  # X servers that start at the same moment race for a display number (and for
+  # the locks that killed ones left): of this machine's test scripts, one
+  # starts its server at a time. The server itself does not hold the lock.
+  exec 9>"${TMPDIR:-/tmp}/otf-e2e-xvfb.lock"
+  flock 9
   setpriv --pdeathsig KILL Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 \
-    3>"$fdfile" >"$xlog" 2>&1 &
+    3>"$fdfile" 9>&- >"$xlog" 2>&1 &
   XVFB_PID=$!
   local end=$((SECONDS + $(_limit 15)))
   while [ ! -s "$fdfile" ]; do
@@ -96,6 +101,7 @@ x_start() {
     [ "$SECONDS" -lt "$end" ] || fail "timed out waiting for the X server on $DISPLAY"
     sleep 0.1
   done
+  exec 9>&-
 }
 
 # Starts the program on the startup-volume folder ROOT with the system version

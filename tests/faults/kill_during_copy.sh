@@ -129,6 +129,8 @@ type_quit() {
 kill_lane() {
   local lane=$1 kills=$2 root=$3 k target wait
   APP_LOG="$WORK/lane$lane.log"
+  # X servers that start at the same moment can race for a display number.
+  sleep "0.$((lane * 2))"
   x_start
   for ((k = 0; k < kills; k++)); do
     forget_fonts "$root"
@@ -157,6 +159,8 @@ kill_lane() {
   [ -z "$(part_files "$root")" ] || fail "lane $lane: part files left: $(part_files "$root" | tr '\n' ' ')"
   [ -z "$(temporary_folders "$root")" ] || fail "lane $lane: temporary folders left: $(temporary_folders "$root" | tr '\n' ' ')"
   check_fonts "$root" no
+  # Ended as it should, so that it leaves no lock of its display behind for the next server to race for.
+  kill -TERM "$XVFB_PID" && wait "$XVFB_PID" 2>/dev/null || true
   for f in TovrekStd-Medium TovrekStd-Bold TovrekStd-Extra; do
     [ -f "$root/Library/Fonts/$f.otf" ] || fail "lane $lane: the normal run did not install $f (fonts: $(ls -A "$root/Library/Fonts" | tr "\n" " "))"
   done
