@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -31,16 +32,29 @@ RuntimeState& State() {
 
 namespace {
 
-// Keeps the user's clicks and keys away from the windows while a handler yields,
-// so that no handler starts inside another. Painting, timers, window closing and
-// the menu shortcuts (quit among them) still go through.
+// Whether the object that an event goes to is the window whose handler runs
+// now (the innermost), or lies in it.
+bool InRunningWindow(QObject* watched) {
+  const auto& running = State().running;
+  if (running.empty() || !running.back() || running.back()->Closed()) return false;
+  QWidget* top = running.back()->impl()->widget;
+  if (!top) return false;
+  if (auto* w = qobject_cast<QWidget*>(watched)) return w->window() == top;
+  return watched == top->windowHandle();
+}
+
+// Keeps the user's clicks and keys away from the other windows while a handler
+// yields, so that no handler of another screen starts inside it; the window
+// whose handler runs takes them (its cancel button acts during a long run).
+// Painting, timers, window closing and the menu shortcuts (quit among them)
+// still go through.
 class InputFilter : public QObject {
  public:
   using QObject::QObject;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (!State().inYield) return QObject::eventFilter(watched, e);
+    if (!State().inYield || InRunningWindow(watched)) return QObject::eventFilter(watched, e);
     switch (e->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
@@ -278,6 +292,7 @@ void RuntimeInit() {
     s.ownsQtApp = true;
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  fw::detail::InstallQuitSignals();
   if (!s.inputFilter) {
     s.inputFilter = new fw::detail::InputFilter(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(s.inputFilter);

@@ -5,13 +5,22 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <random>
+#include <set>
 #include <system_error>
+#include <thread>
 
 #include "framework/Internal.h"
 
@@ -25,10 +34,11 @@ bool BadComponent(const std::string& c) {
          c.find('\0') != std::string::npos;
 }
 
-int32_t ErrorOf(int err) {
+// What a failed call on the copy's destination side means for the caller.
+int32_t DestinationError(int err) {
   switch (err) {
     case 0: return kFileNoError;
-    case ENOENT: case ENOTDIR: return kFileNotFound;
+    case ENOENT: case ENOTDIR: return kFileNoFolder;
     case EACCES: case EPERM: case EROFS: return kFileAccessDenied;
     case ENOSPC: case EDQUOT: case EFBIG: return kFileDiskFull;
     case EISDIR: case ENOTEMPTY: case EEXIST: return kFileInTheWay;
@@ -36,16 +46,15 @@ int32_t ErrorOf(int err) {
   }
 }
 
-// Closes a descriptor and removes a half-made file unless it was put in place.
-class PartFile {
- public:
-  ~PartFile() {
-    if (fd >= 0) ::close(fd);
-    if (!name.empty()) ::unlink(name.c_str());
+// What a failed open of the copy's source means: it is not there, it leads off
+// its volume, or it cannot be read.
+int32_t SourceError(int err) {
+  switch (err) {
+    case ENOENT: case ENOTDIR: return kFileNotFound;
+    case ELOOP: case EXDEV: return kFileOffVolume;
+    default: return kFileIOError;
   }
-  int fd = -1;
-  std::string name;  // the visible name of the part file, when it has one
-};
+}
 
 std::string RandomSuffix() {
   static std::mt19937_64 rng{std::random_device{}()};
@@ -53,6 +62,270 @@ std::string RandomSuffix() {
   std::string s;
   for (int i = 0; i < 10; ++i) s += digits[rng() % 36];
   return s;
+}
+
+constexpr size_t kSuffixLength = 10;
+
+// The hidden name a copy is written under beside its target: ".NAME.XXXXXXXXXX.part".
+std::string PartName(const std::string& target) { return "." + target + "." + RandomSuffix() + ".part"; }
+
+bool IsPartName(const std::string& n) {
+  static const std::string tail = ".part";
+  if (n.size() < 1 + 1 + 1 + kSuffixLength + tail.size() || n[0] != '.') return false;
+  if (n.compare(n.size() - tail.size(), tail.size(), tail) != 0) return false;
+  const size_t suffix = n.size() - tail.size() - kSuffixLength;
+  if (n[suffix - 1] != '.') return false;
+  return std::all_of(n.begin() + static_cast<std::ptrdiff_t>(suffix), n.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
+// Removes the part files in the folder whose writers are gone: a writer holds
+// an exclusive lock on its part file for as long as it lives.
+void SweepPartFiles(int folder) {
+  int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* dir = ::fdopendir(listed);
+  if (!dir) {
+    ::close(listed);
+    return;
+  }
+  const uid_t me = ::geteuid();
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (!IsPartName(name)) continue;
+    int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == me && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino)
+      ::unlinkat(folder, name.c_str(), 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// Opens a file below a volume's folder for reading without ever leaving that
+// folder and without waiting for a writer (a FIFO) or a device. A link that
+// stays on the volume is followed; where the kernel cannot resolve beneath a
+// folder, every component is opened without following links.
+int OpenOnVolume(const fs::path& volume, const std::vector<std::string>& components, int32_t& error) {
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int root = ::open(volume.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root < 0) {
+    error = SourceError(errno);
+    return -1;
+  }
+  if (components.empty()) {
+    ::close(root);
+    error = kFileNotAFile;  // the volume itself
+    return -1;
+  }
+  std::string relative;
+  for (const auto& c : components) relative += (relative.empty() ? "" : "/") + c;
+  open_how how{};
+  how.flags = kFlags;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  int fd = static_cast<int>(::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how));
+  if (fd < 0 && errno == ENOSYS) {
+    int folder = root;
+    fd = -2;
+    for (size_t i = 0; i < components.size() && fd == -2; ++i) {
+      const bool last = i + 1 == components.size();
+      int next = ::openat(folder, components[i].c_str(),
+                          last ? kFlags | O_NOFOLLOW : O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      const int err = errno;
+      if (folder != root) ::close(folder);
+      errno = err;
+      if (next < 0) fd = -1;
+      else if (last) fd = next;
+      else folder = next;
+    }
+  }
+  const int err = errno;
+  ::close(root);
+  if (fd < 0) error = SourceError(err);
+  return fd;
+}
+
+// One copy, shared by the thread that asked for it and the worker that does
+// it. Whoever lets go of it last closes its files and removes a part file
+// that was not put in place, so a worker still blocked in a stalled read when
+// its copy is abandoned cleans up after itself once the read returns.
+struct CopyJob {
+  // Given.
+  fs::path sourceVolume;
+  std::vector<std::string> source;
+  fs::path folder;  // where the copy goes
+  std::string targetName;
+  bool sweep = false;
+  // Made by the worker; the caller reads them once done is set.
+  int32_t error = kFileNoError;
+  int folderFd = -1;
+  int partFd = -1;
+  bool unnamed = false;
+  std::string partName;  // the part file's name in the folder, when it has one
+
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  std::atomic<bool> abandoned{false};
+
+  ~CopyJob() {
+    if (partFd >= 0) ::close(partFd);
+    if (!partName.empty() && folderFd >= 0) ::unlinkat(folderFd, partName.c_str(), 0);
+    if (folderFd >= 0) ::close(folderFd);
+  }
+
+  void Run();
+  bool MakePart();
+  void Copy(int in, int64_t length);
+};
+
+// Room kept free on the file system a copy goes into: 1% of it, at least
+// 1 MiB, at most 64 MiB, so that no copy fills it to the last block.
+int64_t Margin(const struct statvfs& room) {
+  const int64_t size = static_cast<int64_t>(room.f_blocks) * static_cast<int64_t>(room.f_frsize);
+  return std::clamp<int64_t>(size / 100, int64_t{1} << 20, int64_t{64} << 20);
+}
+
+void CopyJob::Run() {
+  int in = OpenOnVolume(sourceVolume, source, error);
+  if (in < 0) return;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closeIn{in};
+  struct stat st {};
+  if (::fstat(in, &st) != 0) {
+    error = kFileIOError;
+    return;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = kFileNotAFile;
+    return;
+  }
+  // A regular file: from here reads wait for the drive, as they should.
+  const int flags = ::fcntl(in, F_GETFL);
+  if (flags < 0 || ::fcntl(in, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    error = kFileIOError;
+    return;
+  }
+
+  folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) {
+    error = DestinationError(errno);
+    if (error == kFileInTheWay) error = kFileNoFolder;
+    return;
+  }
+  // First, so that the room a killed run's copy held counts as free.
+  if (sweep) SweepPartFiles(folderFd);
+  struct statvfs room {};
+  if (::fstatvfs(folderFd, &room) == 0) {
+    const int64_t free = static_cast<int64_t>(room.f_bavail) * static_cast<int64_t>(room.f_frsize);
+    if (st.st_size > free - Margin(room)) {
+      error = kFileDiskFull;
+      return;
+    }
+  }
+  if (!MakePart()) return;
+  Copy(in, st.st_size);
+  if (error == kFileNoError && ::fchmod(partFd, 0644) != 0) error = DestinationError(errno);
+}
+
+bool CopyJob::MakePart() {
+  // The copy is written where nobody sees it, under a lock that tells a later
+  // run its writer is alive, and is put in place whole at the end.
+#ifdef O_TMPFILE
+  partFd = ::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (partFd >= 0) {
+    unnamed = true;
+    ::flock(partFd, LOCK_EX);
+    return true;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    error = DestinationError(errno);
+    return false;
+  }
+#endif
+  for (int tries = 0; tries < 20; ++tries) {
+    std::string name = PartName(targetName);
+    int fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      error = DestinationError(errno);
+      return false;
+    }
+    partFd = fd;
+    partName = std::move(name);
+    // A sweep that got in first owns the name now.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    ::close(fd);
+    partFd = -1;
+    partName.clear();
+  }
+  error = kFileIOError;
+  return false;
+}
+
+// Copies exactly length bytes: a source that ends early or goes on past it
+// changed under the copy, and that is a read error.
+void CopyJob::Copy(int in, int64_t length) {
+  // The kernel copies the data itself where it can, as cp does.
+  constexpr int64_t kChunk = 1024 * 1024;
+  bool inKernel = true;
+  std::vector<char> buffer;
+  int64_t left = length;
+  while (left > 0) {
+    if (abandoned) {
+      error = kFileAbandoned;
+      return;
+    }
+    const size_t want = static_cast<size_t>(std::min(kChunk, left));
+    ssize_t n;
+    if (inKernel) {
+      n = ::copy_file_range(in, nullptr, partFd, nullptr, want, 0);
+      if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+        inKernel = false;
+        continue;
+      }
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = errno == EIO ? kFileIOError : DestinationError(errno);
+        return;
+      }
+    } else {
+      if (buffer.empty()) buffer.resize(static_cast<size_t>(kChunk));
+      n = ::read(in, buffer.data(), want);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = kFileIOError;
+        return;
+      }
+      for (ssize_t written = 0; written < n;) {
+        ssize_t w = ::write(partFd, buffer.data() + written, static_cast<size_t>(n - written));
+        if (w < 0) {
+          if (errno == EINTR) continue;
+          error = DestinationError(errno);
+          return;
+        }
+        written += w;
+      }
+    }
+    if (n == 0) {
+      error = kFileIOError;  // shorter than it was
+      return;
+    }
+    left -= n;
+  }
+  char more;
+  if (::pread(in, &more, 1, length) != 0) error = kFileIOError;  // longer than it was, or unreadable
+}
+
+// True the first time a copy goes into the folder in this run.
+bool FirstCopyInto(const fs::path& folder) {
+  static auto* swept = new std::set<std::string>;  // never destroyed: a late worker may outlive exit's destructors
+  return swept->insert(folder.lexically_normal().string()).second;
 }
 
 }  // namespace
@@ -197,122 +470,90 @@ Ref<FolderItem> FolderItem::Child(const std::string& name) const {
 void FolderItem::CopyFileTo(const Ref<FolderItem>& destination) {
   const FolderItem& dest = *destination;  // nil raises
   lastError_ = kFileNoError;
-  const fs::path source = NativePath();
   // A destination that is a symbolic link is the name to replace, never a folder to enter.
   std::error_code ec;
   const bool intoFolder = fs::is_directory(fs::symlink_status(dest.NativePath(), ec));
   const fs::path target = intoFolder ? dest.NativePath() / Name() : dest.NativePath();
-  const fs::path folder = target.parent_path();
 
-  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    lastError_ = ErrorOf(errno);
-    return;
-  }
-  PartFile input;
-  input.fd = in;
-  struct stat st {};
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    lastError_ = S_ISDIR(st.st_mode) ? kFileInTheWay : kFileIOError;
-    return;
-  }
+  auto job = std::make_shared<CopyJob>();
+  job->sourceVolume = volume_->folder;
+  job->source = AllComponents();
+  job->folder = target.parent_path();
+  job->targetName = target.filename().string();
+  job->sweep = FirstCopyInto(job->folder);
 
-  // The copy is written where nobody sees it and put in place whole at the end.
-  PartFile part;
-#ifdef O_TMPFILE
-  part.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-#endif
-  bool unnamed = part.fd >= 0;
-  if (!unnamed) {
-    for (int tries = 0; tries < 20 && part.fd < 0; ++tries) {
-      std::string name = (folder / ("." + target.filename().string() + "." + RandomSuffix() + ".part")).string();
-      part.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-      if (part.fd >= 0) part.name = name;
-      else if (errno != EEXIST) break;
-    }
-    if (part.fd < 0) {
-      lastError_ = ErrorOf(errno);
-      return;
-    }
-  }
-
-  // The kernel copies the data itself where it can, as cp does; the chunks
-  // leave room for a yield, so windows keep painting during a long copy.
-  constexpr size_t kChunk = 1024 * 1024;
-  bool inKernel = true;
-  std::vector<char> buffer;
+  // The source's reads and the copy's writes run on a worker, so that a
+  // stalled drive never holds up the windows; this thread yields until it is done.
+  std::thread worker;
   try {
-    for (;;) {
-      ssize_t n;
-      if (inKernel) {
-        n = ::copy_file_range(in, nullptr, part.fd, nullptr, kChunk, 0);
-        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
-          inKernel = false;
-          continue;
-        }
-        if (n < 0) {
-          if (errno == EINTR) continue;
-          lastError_ = ErrorOf(errno);
-          return;
-        }
-      } else {
-        if (buffer.empty()) buffer.resize(kChunk);
-        n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0) {
-          if (errno == EINTR) continue;
-          lastError_ = kFileIOError;
-          return;
-        }
-        for (ssize_t done = 0; done < n;) {
-          ssize_t w = ::write(part.fd, buffer.data() + done, static_cast<size_t>(n - done));
-          if (w < 0) {
-            if (errno == EINTR) continue;
-            lastError_ = ErrorOf(errno);
-            return;
-          }
-          done += w;
-        }
-      }
-      if (n == 0) break;
+    worker = std::thread([job] {
+      job->Run();
+      std::lock_guard<std::mutex> lock(job->mutex);
+      job->done = true;
+      job->finished.notify_all();
+    });
+  } catch (const std::system_error&) {
+    job->Run();
+    job->done = true;
+  }
+  try {
+    std::unique_lock<std::mutex> lock(job->mutex);
+    while (!job->done) {
+      lock.unlock();
       Yield();
+      lock.lock();
+      job->finished.wait_for(lock, std::chrono::milliseconds(5), [&] { return job->done; });
     }
-  } catch (const Abandoned&) {
+  } catch (...) {
+    // Abandoned, as a rule. Nothing waits for the worker: it lets go of the
+    // part file once its call in progress returns.
+    job->abandoned = true;
+    if (worker.joinable()) worker.detach();
     lastError_ = kFileAbandoned;
     throw;
   }
-  if (::fchmod(part.fd, 0644) != 0) {
-    lastError_ = ErrorOf(errno);
+  // Done: the worker is only returning, and no thread of a finished copy outlives it.
+  if (worker.joinable()) worker.join();
+  if (job->error != kFileNoError) {
+    lastError_ = job->error;
     return;
   }
 
-  if (unnamed) {
-    // Give the unnamed file a hidden name beside the target, then rename it over the target.
-    std::string proc = "/proc/self/fd/" + std::to_string(part.fd);
-    for (int tries = 0; tries < 20 && part.name.empty(); ++tries) {
-      std::string name = (folder / ("." + target.filename().string() + "." + RandomSuffix() + ".part")).string();
-      if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) part.name = name;
-      else if (errno != EEXIST) {
-        lastError_ = ErrorOf(errno);
+  const char* targetName = job->targetName.c_str();
+  if (job->unnamed) {
+    // Where nothing stands at the target the unnamed file takes its name at
+    // once; otherwise it gets a hidden name beside it and is renamed over it.
+    const std::string proc = "/proc/self/fd/" + std::to_string(job->partFd);
+    if (::linkat(AT_FDCWD, proc.c_str(), job->folderFd, targetName, AT_SYMLINK_FOLLOW) == 0) return;
+    if (errno != EEXIST) {
+      lastError_ = DestinationError(errno);
+      return;
+    }
+    for (int tries = 0; tries < 20 && job->partName.empty(); ++tries) {
+      std::string name = PartName(job->targetName);
+      if (::linkat(AT_FDCWD, proc.c_str(), job->folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        job->partName = std::move(name);
+      } else if (errno != EEXIST) {
+        lastError_ = DestinationError(errno);
         return;
       }
     }
-    if (part.name.empty()) {
+    if (job->partName.empty()) {
       lastError_ = kFileIOError;
       return;
     }
   }
   // rename replaces a file or a symbolic link standing at the target, never what a link points to.
-  if (::rename(part.name.c_str(), target.c_str()) != 0) {
-    lastError_ = ErrorOf(errno);
+  if (::renameat(job->folderFd, job->partName.c_str(), job->folderFd, targetName) != 0) {
+    lastError_ = DestinationError(errno);
     return;
   }
-  part.name.clear();
+  job->partName.clear();
 }
-
 void FolderItem::Delete() {
   std::error_code ec;
   fs::remove(NativePath(), ec);
-  lastError_ = ec ? ErrorOf(ec.value()) : kFileNoError;
+  lastError_ = !ec ? kFileNoError : ec.value() == ENOENT ? kFileNotFound : DestinationError(ec.value());
 }
 
 Ref<Picture> FolderItem::OpenAsPicture() const {

@@ -12,10 +12,13 @@
 #ifdef __linux__
 #include <libmount.h>
 #endif
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -51,12 +54,51 @@ void ShowRealMessage(const std::string& text) {
   box.exec();
 }
 
-std::unique_ptr<QTemporaryDir> MakeTemporary(const fs::path& parent) {
+// A run's temporary folder, locked for as long as the run lives so that a
+// later run can tell it from one left by a run that was killed.
+struct LockedTemporary {
+  explicit LockedTemporary(const QString& pattern) : dir(pattern) {}
+  ~LockedTemporary() {
+    dir.remove();
+    if (lock >= 0) ::close(lock);
+  }
+  QTemporaryDir dir;
+  int lock = -1;
+};
+
+constexpr const char kTemporaryPrefix[] = "otf-installer-";
+
+// Removes the temporary folders of this user's runs that are gone: those whose
+// lock nobody holds. Links are never followed, neither to the folders nor in them.
+void SweepTemporaries(const fs::path& parent) {
+  std::error_code ec;
+  const uid_t me = ::geteuid();
+  for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const size_t prefix = sizeof kTemporaryPrefix - 1;
+    if (name.size() != prefix + 6 || name.compare(0, prefix, kTemporaryPrefix) != 0 ||
+        !std::all_of(name.begin() + prefix, name.end(), [](unsigned char c) { return std::isalnum(c); }))
+      continue;
+    int fd = ::open(it->path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_uid == me && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      std::error_code ignored;
+      fs::remove_all(it->path(), ignored);
+    }
+    ::close(fd);
+  }
+}
+
+std::unique_ptr<LockedTemporary> MakeTemporary(const fs::path& parent) {
   std::error_code ec;
   fs::create_directories(parent, ec);
-  auto dir = std::make_unique<QTemporaryDir>(QString::fromStdString((parent / "otf-installer-XXXXXX").string()));
-  if (!dir->isValid()) return nullptr;
-  return dir;
+  SweepTemporaries(parent);
+  auto temp = std::make_unique<LockedTemporary>(QString::fromStdString((parent / (std::string(kTemporaryPrefix) + "XXXXXX")).string()));
+  if (!temp->dir.isValid()) return nullptr;
+  temp->lock = ::open(temp->dir.path().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (temp->lock >= 0) ::flock(temp->lock, LOCK_EX);
+  return temp;
 }
 
 std::optional<int32_t> VersionFromEnvironment(std::optional<int32_t> fallback) {
@@ -144,7 +186,7 @@ class MachineHost : public Host {
 
   fs::path TemporaryFolder() override {
     if (!temp_) temp_ = MakeTemporary(QDir::tempPath().toStdString());
-    return temp_ ? fs::path(temp_->path().toStdString()) : fs::path();
+    return temp_ ? fs::path(temp_->dir.path().toStdString()) : fs::path();
   }
   void RemoveTemporaryFolder() override { temp_.reset(); }
 
@@ -155,7 +197,7 @@ class MachineHost : public Host {
  private:
   // This layer offers what the program needs of Mac OS X 10.7.
   std::optional<int32_t> version_ = VersionFromEnvironment(0x1070);
-  std::unique_ptr<QTemporaryDir> temp_;
+  std::unique_ptr<LockedTemporary> temp_;
 };
 
 std::unique_ptr<Host>& Current() { return fw::detail::State().host; }
@@ -163,7 +205,7 @@ std::unique_ptr<Host>& Current() { return fw::detail::State().host; }
 }  // namespace
 
 struct FolderHost::Temp {
-  std::unique_ptr<QTemporaryDir> dir;
+  std::unique_ptr<LockedTemporary> dir;
 };
 
 FolderHost::FolderHost(fs::path root, std::optional<int32_t> systemVersion, fs::path resources, MessageAnswer answer)
@@ -261,7 +303,7 @@ std::optional<fs::path> VolumeInMountTable(const std::string& name, const fs::pa
 
 fs::path FolderHost::TemporaryFolder() {
   if (!temp_->dir) temp_->dir = MakeTemporary(root_ / "tmp");
-  return temp_->dir ? fs::path(temp_->dir->path().toStdString()) : fs::path();
+  return temp_->dir ? fs::path(temp_->dir->dir.path().toStdString()) : fs::path();
 }
 
 void FolderHost::RemoveTemporaryFolder() { temp_->dir.reset(); }

@@ -52,6 +52,9 @@ RuntimeState& State();
 // or once the application is quitting.
 void Dispatch(Window* w, const std::function<void()>& fn);
 
+// Makes SIGTERM, SIGINT and SIGHUP quit the program as its quit item does.
+void InstallQuitSignals();
+
 // Destroys closed windows once no handler runs any more.
 void ScheduleDestroy();
 void DestroyPendingNow();

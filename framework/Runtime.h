@@ -28,7 +28,8 @@ class Application {
 // where it called the handler; nothing is reported.
 struct Abandoned {};
 
-// Starts the runtime (the Qt application, unless one exists already).
+// Starts the runtime (the Qt application, unless one exists already). From then
+// on SIGTERM, SIGINT and SIGHUP quit the program as its quit item does.
 void RuntimeInit();
 // Releases the framework's own globals: closes and destroys every window and
 // drops the menu bar. RuntimeExit does it too, for what is left.
@@ -54,9 +55,11 @@ void Quit(int32_t code = 0);
 bool Quitting();
 
 // The background-task yield for long loops: keeps windows painting and timers
-// running, without letting the user's clicks and keys reach the program while a
-// handler runs. It really processes events only every few milliseconds, so a
-// tight loop may call it freely. Raises Abandoned (see above).
+// running. The user's clicks and keys reach only the window whose handler runs
+// (so its cancel button can act, and a handler of that window may run inside
+// the yield); those to every other window wait until the handler returns. It
+// really processes events only every few milliseconds, so a tight loop may call
+// it freely. Raises Abandoned (see above).
 void Yield();
 
 // Shows text in a modal message box; returns once it has been dismissed.

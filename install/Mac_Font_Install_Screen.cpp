@@ -67,6 +67,12 @@ class TemporaryCopy {
   Ref<FolderItem> item_;
 };
 
+// The copy could not be written where it goes (no room, no permission,
+// something in the way): the fault is not the disc's.
+bool WriteFailed(int32_t code) {
+  return code == kFileAccessDenied || code == kFileDiskFull || code == kFileInTheWay || code == kFileNoFolder;
+}
+
 // The file stands at the item, whole.
 bool StandsWhole(const Ref<FolderItem>& item, int64_t length) {
   return !item.IsNil() && item->Exists() && !item->Directory() && item->Length() == length;
@@ -112,9 +118,10 @@ void Mac_Font_Install_Screen::PushButton1_Action(PushButton&) {
 
 // The install loop: each selected font, in catalogue order, is copied from
 // the disc into the temporary folder and from there into the fonts folder as
-// "<file name>.otf". The first font that cannot be read from the disc, or
-// cannot be placed in the fonts folder, ends the run; the fonts placed before
-// it stay.
+// "<file name>.otf". The first font that cannot be read from the disc (the
+// disc message), or cannot be written into the temporary folder or placed in
+// the fonts folder (the red text), ends the run; the fonts placed before it
+// stay.
 void Mac_Font_Install_Screen::PushButton2_Action(PushButton&) {
   using namespace FONT_Name_Set;
 
@@ -164,6 +171,11 @@ void Mac_Font_Install_Screen::PushButton2_Action(PushButton&) {
       // Taken before the copy: the disc may be gone by the time the copies are checked.
       const int64_t length = disc->Length();
       disc->CopyFileTo(temporaryFolder);
+      if (WriteFailed(disc->LastErrorCode())) {
+        copyGuard.Remove();
+        cannotInstall();
+        return;
+      }
       if (disc->LastErrorCode() != kFileNoError || !StandsWhole(copy, length)) {
         copyGuard.Remove();  // gone before the box waits for the user
         MsgBox(DiscMissing());

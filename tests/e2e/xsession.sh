@@ -7,7 +7,7 @@
 # the kernel (parent-death signal) should this shell itself be killed.
 #
 # Needs: Xvfb (xvfb), xdotool, xwininfo (x11-utils), import (imagemagick),
-# setpriv (util-linux), od and awk.
+# setpriv and flock (util-linux), od and awk.
 
 set -Eeuo pipefail
 
@@ -76,14 +76,20 @@ _limit() {
 # Starts a private X server on a display nobody uses and points DISPLAY at it;
 # the program gets the real xcb platform there, whatever the caller had set.
 x_start() {
-  local fdfile="$WORK/display"
+  # Named by the shell's process, so that shells running side by side each get their own.
+  local fdfile="$WORK/display.$BASHPID" xlog="$WORK/xvfb.$BASHPID.log"
   : >"$fdfile"
+  # X servers that start at the same moment race for a display number (and for
+  # the locks that killed ones left): of this machine's test scripts, one
+  # starts its server at a time. The server itself does not hold the lock.
+  exec 9>"${TMPDIR:-/tmp}/otf-e2e-xvfb.lock"
+  flock 9
   setpriv --pdeathsig KILL Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 \
-    3>"$fdfile" >"$WORK/xvfb.log" 2>&1 &
+    3>"$fdfile" 9>&- >"$xlog" 2>&1 &
   XVFB_PID=$!
   local end=$((SECONDS + $(_limit 15)))
   while [ ! -s "$fdfile" ]; do
-    kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(cat "$xlog")"
     [ "$SECONDS" -lt "$end" ] || fail "timed out waiting for Xvfb to name its display"
     sleep 0.1
   done
@@ -95,6 +101,7 @@ x_start() {
     [ "$SECONDS" -lt "$end" ] || fail "timed out waiting for the X server on $DISPLAY"
     sleep 0.1
   done
+  exec 9>&-
 }
 
 # Starts the program on the startup-volume folder ROOT with the system version
@@ -279,7 +286,8 @@ walk_to_selection() {
 select_upper_rows() {
   local id=$1 row lines first='' height='' y end
   shift
-  local x=$((61 + 250)) before="$WORK/list.before" after="$WORK/list.after"
+  # Named by the shell's process, as in x_start.
+  local x=$((61 + 250)) before="$WORK/list.before.$BASHPID" after="$WORK/list.after.$BASHPID"
   for row in "$@"; do
     pixels "$id" "$SELECT_H" "$x" 64 1 134 >"$before"
     if [ -z "$height" ]; then

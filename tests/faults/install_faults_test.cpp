@@ -4,6 +4,8 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 
@@ -92,20 +94,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DiscGoneCase>& info) { return info.param.label; });
 
 // ---------------------------------------------------------------------------
-// The fonts folder runs out of room while the second font is written.
+// No room for the second font: in the temporary folder or in the fonts folder,
+// found before a byte of it is written (a small file system), or only by the
+// write that fails (a file-size limit).
 
-enum class Full { SmallFilesystem, FileSizeLimit };
+enum class Full { TemporaryFolderSmall, FontsFolderSmall, FileSizeLimit };
 
 void PrintTo(Full f, std::ostream* os) {
-  *os << (f == Full::SmallFilesystem ? "SmallFilesystem" : "FileSizeLimit");
+  *os << (f == Full::TemporaryFolderSmall ? "TemporaryFolderSmall"
+          : f == Full::FontsFolderSmall   ? "FontsFolderSmall"
+                                          : "FileSizeLimit");
 }
 
 class FontsFolderFullTest : public FaultFixture, public ::testing::WithParamInterface<Full> {
  protected:
-  static constexpr std::uintmax_t kRoom = 1u << 20;
+  // Room for the first font and the margin every copy keeps free, not for the second.
+  static constexpr std::uintmax_t kRoom = 4u << 20;
 
   void TearDown() override {
-    if (mounted_) ::umount2(Fonts().c_str(), MNT_DETACH);
+    if (!mounted_.empty()) ::umount2(mounted_.c_str(), MNT_DETACH);
     if (limited_) {
       ::setrlimit(RLIMIT_FSIZE, &savedLimit_);
       std::signal(SIGXFSZ, savedSignal_);
@@ -113,21 +120,22 @@ class FontsFolderFullTest : public FaultFixture, public ::testing::WithParamInte
     FaultFixture::TearDown();
   }
 
-  // A tmpfs of kRoom bytes over the fonts folder, in a mount namespace of this
+  // A tmpfs of kRoom bytes over the folder, in a mount namespace of this
   // test's own so that nothing outlives the process. False where the machine
   // does not allow it (no CAP_SYS_ADMIN).
-  bool MountSmallFilesystem() {
+  bool MountSmallFilesystem(const fs::path& folder) {
+    fs::create_directories(folder);
     if (::unshare(CLONE_NEWNS) != 0) return Refused("unshare");
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return Refused("mount --make-rprivate");
     const std::string options = "size=" + std::to_string(kRoom) + ",mode=0755";
-    if (::mount("tmpfs", Fonts().c_str(), "tmpfs", 0, options.c_str()) != 0) return Refused("mount tmpfs");
-    mounted_ = true;
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) return Refused("mount tmpfs");
+    mounted_ = folder;
     return true;
   }
 
   static bool Refused(const char* what) {
     std::cout << "[   NOTE   ] " << what << ": " << std::strerror(errno)
-              << "; the file-size limit stands in for the full fonts folder" << std::endl;
+              << "; the machine does not let this test mount a small file system" << std::endl;
     return false;
   }
 
@@ -148,7 +156,7 @@ class FontsFolderFullTest : public FaultFixture, public ::testing::WithParamInte
     return static_cast<std::uintmax_t>(s.f_blocks - s.f_bfree) * s.f_frsize;
   }
 
-  bool mounted_ = false;
+  fs::path mounted_;
   bool limited_ = false;
   rlimit savedLimit_{};
   void (*savedSignal_)(int) = SIG_DFL;
@@ -157,21 +165,25 @@ class FontsFolderFullTest : public FaultFixture, public ::testing::WithParamInte
 TEST_P(FontsFolderFullTest, TheSecondFontFailsAndLeavesNothingBehind) {
   // The first font fits; the second is far larger than the room left.
   MountVolume3(300u << 10, {kFiles[2]});
-  const bool small = GetParam() == Full::SmallFilesystem && MountSmallFilesystem();
+  // The temporary folder is made inside tmp/ on first use, after this.
+  const fs::path small = GetParam() == Full::TemporaryFolderSmall ? sandbox_.Root() / "tmp"
+                         : GetParam() == Full::FontsFolderSmall   ? Fonts()
+                                                                  : fs::path();
+  if (!small.empty() && !MountSmallFilesystem(small)) GTEST_SKIP() << "no small file system to fill";
   auto& screen = OpenInstall({0, 2});
   const fs::path temporary = Temporary();
-  // The temporary folder is not in the fonts folder's file system, so only
-  // the file-size limit has to wait until the second font reached it whole.
+  // The limit comes once the second font's temporary copy stands whole, so
+  // that only its copy into the fonts folder meets it.
   std::unique_ptr<fw::testing::OnceWhen> timer;
-  if (!small) timer = std::make_unique<fw::testing::OnceWhen>([&] { return fs::exists(temporary / kFiles[2]); }, [&] { LimitFileSize(); });
+  if (small.empty()) timer = std::make_unique<fw::testing::OnceWhen>([&] { return fs::exists(temporary / kFiles[2]); }, [&] { LimitFileSize(); });
 
   fw::testing::Click(*screen.PushButton2());
 
-  ASSERT_TRUE(small || limited_);
+  ASSERT_TRUE(!small.empty() || limited_);
   EXPECT_EQ(Names(Fonts()), Otf({kFiles[0]}));
   EXPECT_TRUE(Whole(kFiles[0], Fonts()));
-  if (small) {
-    EXPECT_LT(Used(Fonts()), (300u << 10) + (64u << 10)) << "space held by a lost copy";
+  if (!small.empty()) {
+    EXPECT_LT(Used(small), (300u << 10) + (64u << 10)) << "the second font was written, or space is held by a lost copy";
   }
   EXPECT_TRUE(Names(temporary).empty());
   EXPECT_EQ(screen.Label1()->Text(), kCannot);
@@ -187,12 +199,77 @@ TEST_P(FontsFolderFullTest, TheSecondFontFailsAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FontsFolderFullTest,
-                         ::testing::Values(Full::SmallFilesystem, Full::FileSizeLimit),
+                         ::testing::Values(Full::TemporaryFolderSmall, Full::FontsFolderSmall, Full::FileSizeLimit),
                          [](const ::testing::TestParamInfo<Full>& info) {
                            std::ostringstream os;
                            PrintTo(info.param, &os);
                            return os.str();
                          });
+
+// ---------------------------------------------------------------------------
+// A disc file that is no plain file on its volume: a link that leads off the
+// volume (itself, or through a folder), a FIFO, a device node. Nothing is read
+// from it, the run stops with the disc message and the fonts folder stays as it
+// was; a link that stays on the volume is followed.
+
+enum class Odd { LinkOffTheVolume, LinkThroughAFolderOffTheVolume, LinkOnTheVolume, Fifo, DeviceNode };
+
+struct OddCase {
+  const char* label;
+  Odd what;
+};
+
+void PrintTo(const OddCase& c, std::ostream* os) { *os << c.label; }
+
+class OddDiscFileTest : public FaultFixture, public ::testing::WithParamInterface<OddCase> {};
+
+TEST_P(OddDiscFileTest, IsReadOnlyWhenItIsAFileOnTheVolume) {
+  MountVolume3();
+  const fs::path secret = sandbox_.WriteFile("Elsewhere/secret", "not a font: nobody may read this");
+  sandbox_.WriteFile("Elsewhere/fonts/vol3/TovrekStd-Medium", "not a font either");
+  auto& screen = OpenInstall({1});  // TovrekStd-Medium
+  const fs::path file = Disc() / kFiles[1];
+  const std::vector<std::string> before = Names(Fonts());
+  fs::remove(file);
+  switch (GetParam().what) {
+    case Odd::LinkOffTheVolume: fs::create_symlink(secret, file); break;
+    case Odd::LinkThroughAFolderOffTheVolume:
+      fs::remove_all(Volume() / "fonts");
+      fs::create_directory_symlink(sandbox_.Root() / "Elsewhere" / "fonts", Volume() / "fonts");
+      break;
+    case Odd::LinkOnTheVolume:
+      sandbox_.WriteFile(fs::relative(Volume() / "store" / kFiles[1], sandbox_.Root()), "OTTO the font itself");
+      fs::create_symlink(fs::path("..") / ".." / "store" / kFiles[1], file);
+      break;
+    case Odd::Fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); break;
+    case Odd::DeviceNode:
+      if (::mknod(file.c_str(), S_IFCHR | 0644, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod: " << std::strerror(errno);
+      break;
+  }
+
+  fw::testing::Click(*screen.PushButton2());
+
+  EXPECT_TRUE(Names(Temporary()).empty());
+  EXPECT_EQ(fw::testing::PendingException(), nullptr);
+  if (GetParam().what == Odd::LinkOnTheVolume) {
+    EXPECT_TRUE(sandbox_.Messages().empty());
+    EXPECT_EQ(Contents(Fonts() / (kFiles[1] + ".otf")), "OTTO the font itself");
+    EXPECT_EQ(screen.Label1()->Text(), kDone);
+    return;
+  }
+  EXPECT_EQ(sandbox_.Messages(), std::vector<std::string>{kDiscMissing});
+  EXPECT_EQ(Names(Fonts()), before);
+  EXPECT_FALSE(Target_Folder::g_install);
+  EXPECT_EQ(screen.Label1()->Text(), kStarting);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, OddDiscFileTest,
+    ::testing::Values(OddCase{"LinkOffTheVolume", Odd::LinkOffTheVolume},
+                      OddCase{"LinkThroughAFolderOffTheVolume", Odd::LinkThroughAFolderOffTheVolume},
+                      OddCase{"LinkOnTheVolume", Odd::LinkOnTheVolume}, OddCase{"Fifo", Odd::Fifo},
+                      OddCase{"DeviceNode", Odd::DeviceNode}),
+    [](const ::testing::TestParamInfo<OddCase>& info) { return info.param.label; });
 
 // ---------------------------------------------------------------------------
 // A symbolic link stands in the fonts folder under a font's installed name,

@@ -1,6 +1,9 @@
 // Classic paths, folder items and file copies on a throw-away startup volume.
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
@@ -237,7 +240,7 @@ TEST_F(FilesTest, FailedCopiesLeaveNothingBehind) {
   Ref<FolderItem> gone = GetFolderItem("Macintosh HD:Library:Fonts:Font-Light.otf");
   fs::remove(fonts);
   source->CopyFileTo(gone);
-  EXPECT_EQ(source->LastErrorCode(), kFileNotFound);
+  EXPECT_EQ(source->LastErrorCode(), kFileNoFolder);
   fs::create_directory(fonts);
 
   // A write that fails part way: the file size limit stands in for a full disk.
@@ -263,6 +266,61 @@ TEST_F(FilesTest, FailedCopiesLeaveNothingBehind) {
   EXPECT_TRUE(Names(fonts).empty());
 
   EXPECT_THROW(source->CopyFileTo(nullptr), NilObjectException);
+}
+
+// A source whose length changes while it is copied was not read as it stood:
+// a read error, and nothing is left of the copy.
+class ChangingSourceTest : public FilesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChangingSourceTest, IsAReadError) {
+  const bool grows = GetParam();
+  fs::path file = sandbox.WriteFile("Volumes/DISC/fonts/vol3/Big", "OTTO");
+  fs::resize_file(file, 128 << 20);  // long enough to be caught while it is copied
+  Ref<FolderItem> source = GetFolderItem("DISC:fonts:vol3:Big");
+  const fs::path temp = SpecialFolder::Temporary()->NativePath();
+  bool changed = false;
+  ft::OnceWhen change([&] { return test_support::WritingInto(temp); }, [&] {
+    changed = true;
+    if (grows) std::ofstream(file, std::ios::app) << "more";
+    else fs::resize_file(file, 1 << 20);
+  });
+  source->CopyFileTo(SpecialFolder::Temporary());
+  ASSERT_TRUE(changed) << "the copy was over before the source changed";
+  EXPECT_EQ(source->LastErrorCode(), kFileIOError);
+  EXPECT_TRUE(ft::WaitUntil([&] { return Names(temp).empty() && !test_support::WritingInto(temp); }, 2s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ChangingSourceTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Grows" : "Shrinks"; });
+
+// What a killed run left is removed by the next one, what a live run holds is
+// not: part files beside a copy's target, and temporary folders of runs.
+TEST_F(FilesTest, LeftoversOfGoneRunsAreRemovedAndThoseOfLiveOnesStay) {
+  fs::path fonts = sandbox.Root() / "Library/Fonts";
+  fs::path elsewhere = sandbox.WriteFile("elsewhere/keep", "keep me");
+  sandbox.WriteFile("Library/Fonts/.Gone.otf.abcdefghij.part", "part of a font");
+  fs::path live = sandbox.WriteFile("Library/Fonts/.Live.otf.0123456789.part", "being written");
+  sandbox.WriteFile("Library/Fonts/.notes.part", "not a part file's name");
+  fs::path liveTemp = sandbox.MakeFolder("tmp/otf-installer-Live01");
+  fs::path goneTemp = sandbox.MakeFolder("tmp/otf-installer-Gone01");
+  sandbox.WriteFile("tmp/otf-installer-Gone01/Font-Light", "a whole font");
+  fs::create_directory_symlink(elsewhere.parent_path(), goneTemp / "link");
+  // A live run holds its files locked.
+  int liveFd = ::open(live.c_str(), O_RDONLY);
+  int liveTempFd = ::open(liveTemp.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+  ASSERT_EQ(::flock(liveTempFd, LOCK_EX), 0);
+
+  Ref<FolderItem> temp = SpecialFolder::Temporary();
+  GetFolderItem("DISC:fonts:vol3:Font-Light")->CopyFileTo(GetFolderItem("Macintosh HD:Library:Fonts:Font-Light.otf"));
+
+  EXPECT_EQ(Names(fonts), (std::vector<std::string>{".Live.otf.0123456789.part", ".notes.part", "Font-Light.otf"}));
+  std::vector<std::string> temporaries{"otf-installer-Live01", temp->NativePath().filename().string()};
+  std::sort(temporaries.begin(), temporaries.end());
+  EXPECT_EQ(Names(sandbox.Root() / "tmp"), temporaries);
+  EXPECT_EQ(Contents(elsewhere), "keep me") << "a link in a removed folder is not followed";
+  ::close(liveFd);
+  ::close(liveTempFd);
 }
 
 TEST_F(FilesTest, CopyOntoAFolderGoesInsideIt) {

@@ -77,6 +77,30 @@ class Probe_Window : public Window {
 
 class Probe_Window& Probe_Window() { return SharedWindow<class Probe_Window>(); }
 
+// A second window, to tell input to the window whose handler runs from input to another.
+class Other_Window : public Window {
+ public:
+  static constexpr const char* kClassName = "Other_Window.Other_Window";
+  explicit Other_Window(WindowKey) : Window(kClassName) {}
+  Ref<PushButton> PushButton1() const { return ControlAs<PushButton>("PushButton1"); }
+  void PushButton1_Action(PushButton&) { g_events.push_back("other"); }
+
+ protected:
+  void Layout() override {
+    ApplyRecord(WindowRecord{.Placement = 2, .Width = 120, .Height = 60, .Frame = 4, .Title = "ほか"});
+  }
+  void CreateControls() override {
+    static const ControlRow rows[] = {
+        {PushButtonRecord{.Name = "PushButton1", .Left = 10, .Top = 10, .Width = 80, .Height = 20,
+                          .Caption = "押す", .TextSize = 12},
+         On(&Other_Window::PushButton1_Action)},
+    };
+    CreateControlsFrom(rows);
+  }
+};
+
+class Other_Window& Other_Window() { return SharedWindow<class Other_Window>(); }
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -201,14 +225,16 @@ TEST_F(WindowTest, WindowClosedByItsOwnHandlerGoesAfterTheHandler) {
   EXPECT_EQ(g_opens, 2);
 }
 
-TEST_F(WindowTest, YieldKeepsUserInputOutAndStopsWhenTheWindowCloses) {
+TEST_F(WindowTest, YieldLetsInputReachOnlyTheRunningWindowAndStopsWhenItCloses) {
   class Probe_Window& w = Probe_Window();
-  int passes = 0, entered = 0;
+  class Other_Window& other = Other_Window();
+  int passes = 0;
   bool painted = false;
   g_onButton = [&] {
-    ++entered;
-    // The user clicks again while the handler yields; the timer still runs.
-    QTimer::singleShot(0, [] { ft::Click(*::Probe_Window().PushButton1()); });
+    // The user clicks the running window's list and another window's button
+    // while the handler yields; the timer still runs.
+    QTimer::singleShot(0, [] { ft::ClickRow(*::Probe_Window().Listbox1(), 1); });
+    QTimer::singleShot(0, [] { ft::Click(*::Other_Window().PushButton1()); });
     QTimer::singleShot(0, [&] { painted = true; });
     for (;; ++passes) {
       if (passes == 5) ::Probe_Window().Close();
@@ -218,8 +244,11 @@ TEST_F(WindowTest, YieldKeepsUserInputOutAndStopsWhenTheWindowCloses) {
   };
   ft::Click(*w.PushButton1());
   EXPECT_EQ(passes, 5) << "the yield after the close stops the handler";
-  EXPECT_EQ(entered, 1) << "no click reached the program while it yielded";
+  EXPECT_EQ(g_events, (std::vector<std::string>{"click", "change 010"}))
+      << "only the running window took input while it yielded";
   EXPECT_TRUE(painted);
+  ft::Click(*other.PushButton1());
+  EXPECT_EQ(g_events.back(), "other") << "once no handler runs, every window takes input";
 }
 
 TEST_F(WindowTest, QuittingEndsTheLoopAndStopsYieldingHandlers) {

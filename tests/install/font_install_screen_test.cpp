@@ -18,6 +18,7 @@ using test_support::Contents;
 using test_support::Names;
 using test_support::Rows;
 using test_support::Otf;
+using test_support::WritingInto;
 namespace fs = std::filesystem;
 
 constexpr const char* kShow = "Mac_Font_Show_Screen.Mac_Font_Show_Screen";
@@ -256,10 +257,11 @@ TEST_F(FontInstallScreenTest, AFontsFolderThatGoesAfterTheFirstFontStopsTheSecon
   EXPECT_TRUE(Names(Temporary()).empty());
 }
 
-// A run stopped by closing its window or quitting ends at its next yield, in the
-// middle of a copy or between fonts, and leaves no copy behind.
+// A run stopped by closing its window, by "キャンセル" or by quitting ends at
+// its next yield, in the middle of a copy or between fonts, and leaves no copy
+// behind; the fonts placed before stay.
 enum class Stop { CloseBoxAfterFirstFont, CloseBoxWhilePlacingSecond, QuitAfterFirstFont,
-                  QuitWhilePlacingSecond };
+                  QuitWhilePlacingSecond, CancelWhileCopyingSecond, CancelWhilePlacingSecond };
 
 const char* Label(Stop s) {
   switch (s) {
@@ -267,9 +269,12 @@ const char* Label(Stop s) {
     case Stop::CloseBoxWhilePlacingSecond: return "CloseBoxWhilePlacingSecond";
     case Stop::QuitAfterFirstFont: return "QuitAfterFirstFont";
     case Stop::QuitWhilePlacingSecond: return "QuitWhilePlacingSecond";
+    case Stop::CancelWhileCopyingSecond: return "CancelWhileCopyingSecond";
+    case Stop::CancelWhilePlacingSecond: return "CancelWhilePlacingSecond";
   }
   return "";
 }
+
 void PrintTo(Stop s, std::ostream* os) { *os << Label(s); }
 
 class FontInstallStopTest : public FontInstallScreenTest,
@@ -279,15 +284,22 @@ TEST_P(FontInstallStopTest, LeavesNothingHalfWritten) {
   const Stop how = GetParam();
   auto& screen = OpenSelecting({0, 2});
   MakeLarge(kFiles[2]);
-  const bool whilePlacing = how == Stop::CloseBoxWhilePlacingSecond || how == Stop::QuitWhilePlacingSecond;
+  const bool whilePlacing = how == Stop::CloseBoxWhilePlacingSecond || how == Stop::QuitWhilePlacingSecond ||
+                            how == Stop::CancelWhilePlacingSecond;
   const bool quit = how == Stop::QuitAfterFirstFont || how == Stop::QuitWhilePlacingSecond;
+  const bool cancel = how == Stop::CancelWhileCopyingSecond || how == Stop::CancelWhilePlacingSecond;
   const fs::path temporary = Temporary();
-  // The temporary copy appears, whole, just before it is copied on into the fonts folder.
-  const fs::path trigger = whilePlacing ? temporary / kFiles[2] : Fonts() / (kFiles[0] + ".otf");
+  const fs::path firstPlaced = Fonts() / (kFiles[0] + ".otf");
+  const auto due = [&] {
+    if (how == Stop::CancelWhileCopyingSecond) return fs::exists(firstPlaced) && WritingInto(temporary);
+    // The temporary copy appears, whole, just before it is copied on into the fonts folder.
+    return fs::exists(whilePlacing ? temporary / kFiles[2] : firstPlaced);
+  };
   bool triggered = false;
-  fw::testing::OnceWhen timer([&] { return fs::exists(trigger); }, [&] {
+  fw::testing::OnceWhen timer(due, [&] {
     triggered = true;
     if (quit) Quit(0);
+    else if (cancel) fw::testing::Click(*screen.PushButton1());
     else fw::testing::CloseBox(screen);
   });
 
@@ -303,13 +315,23 @@ TEST_P(FontInstallStopTest, LeavesNothingHalfWritten) {
   if (!quit) {
     EXPECT_TRUE(fw::testing::WaitUntil([&] { return Live(kInstall) == nullptr; },
                                        std::chrono::seconds(2)));
-    EXPECT_EQ(Live(kShow), nullptr);
+    // "キャンセル" did what it says: a fresh selection screen, the first font among the installed.
+    EXPECT_EQ(Shown(kShow), cancel);
+    if (cancel) {
+      auto& show = Mac_Font_Show_Screen();
+      EXPECT_EQ(Rows(*show.Listbox2()), std::vector<std::string>{kNames[0]});
+      EXPECT_EQ(Rows(*show.Listbox1()), (std::vector<std::string>{kNames[1], kNames[2], kNames[3]}));
+    }
   }
+  // The abandoned copy's worker drops its part file once its call in progress returns.
+  EXPECT_TRUE(fw::testing::WaitUntil([&] { return Names(Fonts()) == Otf({kFiles[0]}) && !WritingInto(Fonts()); },
+                                     std::chrono::seconds(2)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FontInstallStopTest,
                          ::testing::Values(Stop::CloseBoxAfterFirstFont, Stop::CloseBoxWhilePlacingSecond,
-                                           Stop::QuitAfterFirstFont, Stop::QuitWhilePlacingSecond),
+                                           Stop::QuitAfterFirstFont, Stop::QuitWhilePlacingSecond,
+                                           Stop::CancelWhileCopyingSecond, Stop::CancelWhilePlacingSecond),
                          [](const ::testing::TestParamInfo<Stop>& info) { return Label(info.param); });
 
 // "キャンセル" before a run and "完了" after one both lead back to a fresh

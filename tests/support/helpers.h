@@ -35,6 +35,16 @@ inline std::vector<std::string> Otf(std::vector<std::string> files) {
   return files;
 }
 
+// The process holds a file open in the folder: a copy into it is under way.
+inline bool WritingInto(const std::filesystem::path& folder) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::filesystem::path target = std::filesystem::read_symlink(it->path(), ec);
+    if (!ec && target.parent_path() == folder && !std::filesystem::is_directory(target, ec)) return true;
+  }
+  return false;
+}
+
 // The rows of a one-column list, top to bottom.
 inline std::vector<std::string> Rows(const Listbox& list) {
   std::vector<std::string> rows;
