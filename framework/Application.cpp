@@ -33,10 +33,13 @@ RuntimeState& State() {
 namespace {
 
 // Whether the object that an event goes to is the window whose handler runs
-// now (the innermost), or lies in it.
+// now (the innermost), or lies in it, while that handler is a button's: a
+// button starts the long runs that the user may want to stop, while a list's
+// handler must not see the selection change under it.
 bool InRunningWindow(QObject* watched) {
   const auto& running = State().running;
   if (running.empty() || !running.back() || running.back()->Closed()) return false;
+  if (running.back() != State().inputWindow) return false;
   QWidget* top = running.back()->impl()->widget;
   if (!top) return false;
   if (auto* w = qobject_cast<QWidget*>(watched)) return w->window() == top;
@@ -45,7 +48,7 @@ bool InRunningWindow(QObject* watched) {
 
 // Keeps the user's clicks and keys away from the other windows while a handler
 // yields, so that no handler of another screen starts inside it; the window
-// whose handler runs takes them (its cancel button acts during a long run).
+// whose button's handler runs takes them (its cancel button acts during a long run).
 // Painting, timers, window closing and the menu shortcuts (quit among them)
 // still go through.
 class InputFilter : public QObject {
@@ -169,11 +172,13 @@ void AttachMenus(Window& w) {
   }
 }
 
-void Dispatch(Window* w, const std::function<void()>& fn) {
+void Dispatch(Window* w, const std::function<void()>& fn, bool takesInput) {
   auto& s = State();
   if (s.quitting) return;
   if (w && w->Closed()) return;
   s.running.push_back(w);
+  Window* outerInput = s.inputWindow;
+  s.inputWindow = takesInput ? w : nullptr;
   try {
     fn();
   } catch (const Abandoned&) {
@@ -183,6 +188,7 @@ void Dispatch(Window* w, const std::function<void()>& fn) {
     s.quitting = true;
     QCoreApplication::exit(1);
   }
+  s.inputWindow = outerInput;
   s.running.pop_back();
   if (s.running.empty() && !s.pendingDestroy.empty()) ScheduleDestroy();
 }

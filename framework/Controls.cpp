@@ -49,7 +49,7 @@ class Programmatic {
 void Fire(Control& c, const Handler& handler) {
   Window* w = c.Owner();
   if (!handler || !w) return;
-  fw::detail::Dispatch(w, [&] { handler(*w, c); });
+  fw::detail::Dispatch(w, [&] { handler(*w, c); }, dynamic_cast<PushButton*>(&c) != nullptr);
 }
 
 QListWidget* ListOf(const RectControl& c) { return static_cast<QListWidget*>(c.impl()->widget.data()); }

@@ -383,16 +383,22 @@ FolderItem::Components FolderItem::AllComponents() const {
   return c;
 }
 
-fs::path FolderItem::NativePath() const {
-  const Volume& v = *volume_;
-  const Components& folder = *folder_;
+fs::path FolderItem::NativeBase(Components& below) const {
+  below = AllComponents();
   // Inside the stand-in folder the path starts from the native folder in its place.
+  const Volume& v = *volume_;
   const size_t k = v.standIn.size();
-  bool inStandIn = k > 0 && folder.size() + (name_.empty() ? 0 : 1) >= k;
-  for (size_t i = 0; inStandIn && i < k; ++i) inStandIn = (i < folder.size() ? folder[i] : name_) == v.standIn[i];
-  fs::path p = inStandIn ? v.standInFolder : v.folder;
-  for (size_t i = inStandIn ? k : 0; i < folder.size(); ++i) p /= folder[i];
-  if (!name_.empty() && !(inStandIn && folder.size() < k)) p /= name_;
+  if (k > 0 && below.size() >= k && std::equal(v.standIn.begin(), v.standIn.end(), below.begin())) {
+    below.erase(below.begin(), below.begin() + static_cast<std::ptrdiff_t>(k));
+    return v.standInFolder;
+  }
+  return v.folder;
+}
+
+fs::path FolderItem::NativePath() const {
+  Components below;
+  fs::path p = NativeBase(below);
+  for (const auto& c : below) p /= c;
   return p;
 }
 
@@ -472,12 +478,16 @@ void FolderItem::CopyFileTo(const Ref<FolderItem>& destination) {
   lastError_ = kFileNoError;
   // A destination that is a symbolic link is the name to replace, never a folder to enter.
   std::error_code ec;
-  const bool intoFolder = fs::is_directory(fs::symlink_status(dest.NativePath(), ec));
-  const fs::path target = intoFolder ? dest.NativePath() / Name() : dest.NativePath();
+  const fs::path destPath = dest.NativePath();
+  const bool intoFolder = fs::is_directory(fs::symlink_status(destPath, ec));
+  // The copy takes the name as the path spelled it: a name found in another
+  // case is replaced by the copy, as on a disk that ignores case.
+  const fs::path target =
+      intoFolder ? destPath / SpelledName() : destPath.parent_path() / dest.SpelledName();
+  const std::string replaced = !intoFolder && dest.SpelledName() != dest.Name() ? dest.Name() : std::string();
 
   auto job = std::make_shared<CopyJob>();
-  job->sourceVolume = volume_->folder;
-  job->source = AllComponents();
+  job->sourceVolume = NativeBase(job->source);
   job->folder = target.parent_path();
   job->targetName = target.filename().string();
   job->sweep = FirstCopyInto(job->folder);
@@ -520,35 +530,39 @@ void FolderItem::CopyFileTo(const Ref<FolderItem>& destination) {
   }
 
   const char* targetName = job->targetName.c_str();
-  if (job->unnamed) {
-    // Where nothing stands at the target the unnamed file takes its name at
-    // once; otherwise it gets a hidden name beside it and is renamed over it.
-    const std::string proc = "/proc/self/fd/" + std::to_string(job->partFd);
-    if (::linkat(AT_FDCWD, proc.c_str(), job->folderFd, targetName, AT_SYMLINK_FOLLOW) == 0) return;
-    if (errno != EEXIST) {
-      lastError_ = DestinationError(errno);
-      return;
-    }
-    for (int tries = 0; tries < 20 && job->partName.empty(); ++tries) {
-      std::string name = PartName(job->targetName);
-      if (::linkat(AT_FDCWD, proc.c_str(), job->folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        job->partName = std::move(name);
-      } else if (errno != EEXIST) {
+  const auto place = [&]() -> bool {
+    if (job->unnamed) {
+      // Where nothing stands at the target the unnamed file takes its name at
+      // once; otherwise it gets a hidden name beside it and is renamed over it.
+      const std::string proc = "/proc/self/fd/" + std::to_string(job->partFd);
+      if (::linkat(AT_FDCWD, proc.c_str(), job->folderFd, targetName, AT_SYMLINK_FOLLOW) == 0) return true;
+      if (errno != EEXIST) {
         lastError_ = DestinationError(errno);
-        return;
+        return false;
+      }
+      for (int tries = 0; tries < 20 && job->partName.empty(); ++tries) {
+        std::string name = PartName(job->targetName);
+        if (::linkat(AT_FDCWD, proc.c_str(), job->folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          job->partName = std::move(name);
+        } else if (errno != EEXIST) {
+          lastError_ = DestinationError(errno);
+          return false;
+        }
+      }
+      if (job->partName.empty()) {
+        lastError_ = kFileIOError;
+        return false;
       }
     }
-    if (job->partName.empty()) {
-      lastError_ = kFileIOError;
-      return;
+    // rename replaces a file or a symbolic link standing at the target, never what a link points to.
+    if (::renameat(job->folderFd, job->partName.c_str(), job->folderFd, targetName) != 0) {
+      lastError_ = DestinationError(errno);
+      return false;
     }
-  }
-  // rename replaces a file or a symbolic link standing at the target, never what a link points to.
-  if (::renameat(job->folderFd, job->partName.c_str(), job->folderFd, targetName) != 0) {
-    lastError_ = DestinationError(errno);
-    return;
-  }
-  job->partName.clear();
+    job->partName.clear();
+    return true;
+  };
+  if (place() && !replaced.empty()) ::unlinkat(job->folderFd, replaced.c_str(), 0);
 }
 void FolderItem::Delete() {
   std::error_code ec;

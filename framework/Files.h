@@ -132,6 +132,8 @@ class FolderItem {
   int32_t lastError_ = kFileNoError;
   void ListOnce() const;
   Components AllComponents() const;
+  // The native folder the item's path starts from, with the components below it.
+  std::filesystem::path NativeBase(Components& below) const;
 };
 
 // The item of a classic path (path type 0), existing or not, or nil when the

@@ -34,6 +34,7 @@ struct RuntimeState {
   std::vector<Window*> windows;              // live shared instances, in build order
   std::vector<Window*> pendingDestroy;       // closed, waiting for the loop to have them back
   std::vector<Window*> running;              // windows whose handlers run, innermost last
+  Window* inputWindow = nullptr;             // the window that takes input while its handler yields
   bool destroyPosted = false;
   bool quitting = false;
   int exitCode = 0;
@@ -50,7 +51,9 @@ RuntimeState& State();
 // counts the window as running, ends quietly at Abandoned, and keeps any other
 // exception for the event loop, which it ends. Nothing runs on a closed window
 // or once the application is quitting.
-void Dispatch(Window* w, const std::function<void()>& fn);
+// takesInput: the handler is a button's, and its window takes the user's
+// input while it yields.
+void Dispatch(Window* w, const std::function<void()>& fn, bool takesInput = false);
 
 // Makes SIGTERM, SIGINT and SIGHUP quit the program as its quit item does.
 void InstallQuitSignals();

@@ -55,9 +55,10 @@ void Quit(int32_t code = 0);
 bool Quitting();
 
 // The background-task yield for long loops: keeps windows painting and timers
-// running. The user's clicks and keys reach only the window whose handler runs
-// (so its cancel button can act, and a handler of that window may run inside
-// the yield); those to every other window wait until the handler returns. It
+// running. While a button's handler yields, the user's clicks and keys reach
+// its window (so its cancel button can act, and a handler of that window may
+// run inside the yield); those to every other window, and all of them while
+// any other handler yields, wait until the handler returns. It
 // really processes events only every few milliseconds, so a tight loop may call
 // it freely. Raises Abandoned (see above).
 void Yield();

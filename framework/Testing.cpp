@@ -57,6 +57,7 @@ fs::path Sandbox::WriteFile(const fs::path& relative, const std::string& content
 void ResetRuntime() {
   auto& s = State();
   s.running.clear();
+  s.inputWindow = nullptr;
   RuntimeReleaseGlobals();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   s.app.reset();

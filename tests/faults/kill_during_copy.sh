@@ -124,10 +124,13 @@ type_quit() {
   xdotool windowfocus --sync "$INSTALL" key ctrl+q || fail "could not type Ctrl+Q"
 }
 
+# When the process of that number started (clock ticks since boot), or nothing.
+started_at() { awk '{ sub(/.*\) /, ""); print $20 }' "/proc/$1/stat" 2>/dev/null || true; }
+
 # One lane of kills: KILLS installs each killed after a random wait of up to
 # 1.5 s from "実行", then one normal run.
 kill_lane() {
-  local lane=$1 kills=$2 root=$3 k target wait
+  local lane=$1 kills=$2 root=$3 k target wait started
   APP_LOG="$WORK/lane$lane.log"
   # X servers that start at the same moment can race for a display number.
   sleep "0.$((lane * 2))"
@@ -138,9 +141,12 @@ kill_lane() {
     # The width of "キャンセル", for the normal run to tell "完了" by.
     [ "$k" -gt 0 ] || CANCEL_WIDTH=$(caption_width "$INSTALL" "$INSTALL_H" 376 180 106 21)
     target=$(program_pid) || fail "lane $lane: cannot find the program's process"
+    started=$(started_at "$target")
     wait=$((RANDOM % 1500))
     sleep "$((wait / 1000)).$(printf %03d $((wait % 1000)))"
-    kill -KILL "$target" 2>/dev/null || true
+    # Only while the process is still that run: a number freed by its end may
+    # already name another test's process.
+    [ "$(started_at "$target")" != "$started" ] || kill -KILL "$target" 2>/dev/null || true
     app_wait_exit
     [ "$APP_STATUS" -ne 134 ] || fail "lane $lane: the program aborted before it was killed"
     check_fonts "$root" "$ALLOW_PARTS"

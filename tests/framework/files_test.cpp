@@ -214,6 +214,24 @@ TEST_F(FilesTest, CopyIntoAFolderAndOntoAnExistingFile) {
   EXPECT_EQ(Names(installed.parent_path()), std::vector<std::string>{"Font-Light.otf"}) << "nothing left beside it";
 }
 
+// A disc mastered in capitals: the copies take the names as the paths spell
+// them, and a file in the fonts folder whose name differs only in case is replaced.
+TEST_F(FilesTest, CopiesTakeTheNamesAsThePathsSpellThem) {
+  sandbox.WriteFile("Volumes/CAPS/FONTS/VOL3/FONT-LIGHT", "capital glyphs");
+  fs::path variant = sandbox.WriteFile("Library/Fonts/FONT-LIGHT.OTF", "an older version");
+  Ref<FolderItem> source = GetFolderItem("CAPS:fonts:vol3:Font-Light");
+  ASSERT_TRUE(source->Exists());
+
+  source->CopyFileTo(SpecialFolder::Temporary());
+  EXPECT_EQ(source->LastErrorCode(), 0);
+  EXPECT_EQ(Names(SpecialFolder::Temporary()->NativePath()), std::vector<std::string>{"Font-Light"});
+
+  source->CopyFileTo(GetFolderItem("Macintosh HD:Library:Fonts:Font-Light.otf"));
+  EXPECT_EQ(source->LastErrorCode(), 0);
+  EXPECT_EQ(Names(variant.parent_path()), std::vector<std::string>{"Font-Light.otf"});
+  EXPECT_EQ(Contents(variant.parent_path() / "Font-Light.otf"), "capital glyphs");
+}
+
 TEST_F(FilesTest, CopyReplacesASymbolicLinkAndLeavesItsTargetAlone) {
   fs::path victim = sandbox.WriteFile("elsewhere/important", "keep me");
   fs::path link = sandbox.Root() / "Library/Fonts/Font-Light.otf";

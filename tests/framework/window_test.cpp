@@ -10,6 +10,8 @@
 
 #include <thread>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "framework/Testing.h"
@@ -22,6 +24,7 @@ namespace {
 int g_opens = 0;
 std::vector<std::string> g_events;
 std::function<void()> g_onButton;
+std::function<void()> g_onChange;
 
 // A small window of the tests' own with one control of each kind that takes input.
 class Probe_Window : public Window {
@@ -44,6 +47,7 @@ class Probe_Window : public Window {
     std::string rows;
     for (int i = 0; i < l.ListCount(); ++i) rows += l.Selected(i) ? "1" : "0";
     g_events.push_back("change " + rows);
+    if (g_onChange) std::exchange(g_onChange, nullptr)();
   }
   void Timer1_Action(Timer&) { g_events.push_back("timer"); }
 
@@ -107,6 +111,7 @@ class WindowTest : public ::testing::Test {
     g_opens = 0;
     g_events.clear();
     g_onButton = nullptr;
+    g_onChange = nullptr;
   }
   void TearDown() override { ft::ResetRuntime(); }
   ft::Sandbox sandbox;
@@ -249,6 +254,24 @@ TEST_F(WindowTest, YieldLetsInputReachOnlyTheRunningWindowAndStopsWhenItCloses) 
   EXPECT_TRUE(painted);
   ft::Click(*other.PushButton1());
   EXPECT_EQ(g_events.back(), "other") << "once no handler runs, every window takes input";
+}
+
+TEST_F(WindowTest, WhileAListsHandlerYieldsItsWindowTakesNoInput) {
+  class Probe_Window& w = Probe_Window();
+  int passes = 0;
+  g_onChange = [&] {
+    // A click on the list's own window, which must not change the selection
+    // or start a handler under the running one.
+    QTimer::singleShot(0, [] { ft::Click(*::Probe_Window().PushButton1()); });
+    QTimer::singleShot(0, [] { ft::ClickRow(*::Probe_Window().Listbox1(), 1); });
+    for (; passes < 5; ++passes) {
+      std::this_thread::sleep_for(5ms);
+      Yield();
+    }
+  };
+  ft::ClickRow(*w.Listbox1(), 0);
+  EXPECT_EQ(passes, 5);
+  EXPECT_EQ(g_events, std::vector<std::string>{"change 100"});
 }
 
 TEST_F(WindowTest, QuittingEndsTheLoopAndStopsYieldingHandlers) {
