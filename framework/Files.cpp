@@ -564,6 +564,7 @@ void FolderItem::CopyFileTo(const Ref<FolderItem>& destination) {
   };
   if (place() && !replaced.empty()) ::unlinkat(job->folderFd, replaced.c_str(), 0);
 }
+
 void FolderItem::Delete() {
   std::error_code ec;
   fs::remove(NativePath(), ec);

@@ -114,6 +114,17 @@ bool BadVolumeName(const std::string& name) {
   return name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos;
 }
 
+// The folder in parent that a volume's name stands for, its case matched as
+// the Mac's disks match it; nothing when there is no such folder.
+std::optional<fs::path> VolumeFolderIn(const fs::path& parent, const std::string& name) {
+  auto entry = fw::detail::EntryNamed(parent, name);
+  if (!entry) return std::nullopt;
+  std::error_code ec;
+  fs::path p = parent / *entry;
+  if (fs::is_directory(p, ec)) return p;
+  return std::nullopt;
+}
+
 // The folder fontconfig reads for the user who runs the program: the machine's
 // local fonts for root, the user's own data folder's fonts otherwise; nothing
 // for a user without a home folder.
@@ -166,12 +177,7 @@ class MachineHost : public Host {
     if (auto mounted = fw::detail::VolumeInMountTable(name, {}, "/dev/disk/by-label")) return mounted;
 #endif
     // Where macOS mounts every volume.
-    std::error_code ec;
-    if (auto entry = fw::detail::EntryNamed("/Volumes", name)) {
-      fs::path p = fs::path("/Volumes") / *entry;
-      if (fs::is_directory(p, ec)) return p;
-    }
-    return std::nullopt;
+    return VolumeFolderIn("/Volumes", name);
   }
 
 #ifndef __APPLE__
@@ -219,12 +225,7 @@ fs::path FolderHost::StartupVolumeFolder() const { return root_; }
 
 std::optional<fs::path> FolderHost::MountedVolume(const std::string& name) const {
   if (BadVolumeName(name)) return std::nullopt;
-  auto entry = fw::detail::EntryNamed(root_ / "Volumes", name);
-  if (!entry) return std::nullopt;
-  std::error_code ec;
-  fs::path p = root_ / "Volumes" / *entry;
-  if (fs::is_directory(p, ec)) return p;
-  return std::nullopt;
+  return VolumeFolderIn(root_ / "Volumes", name);
 }
 
 #ifdef __linux__

@@ -46,15 +46,7 @@ install)
   [ "$cancel_width" -gt 0 ] || fail "the install screen's lower button shows no caption"
   press "$install" "$INSTALL_H" 376 131 106 21       # 実行
 
-  # "キャンセル" turns into the much narrower "完了" when the run is over.
-  end=$((SECONDS + $(_limit "$E2E_WAIT")))
-  for (( ; ; )); do
-    width=$(caption_width "$install" "$INSTALL_H" 376 180 106 21)
-    [ "$width" -eq 0 ] || [ $((width * 3)) -ge $((cancel_width * 2)) ] || break
-    app_alive || fail "the program ended during the install run"
-    [ "$SECONDS" -lt "$end" ] || fail "timed out waiting for \"完了\" (caption $width px wide, \"キャンセル\" was $cancel_width)"
-    sleep 0.2
-  done
+  wait_done "$install" "$cancel_width"
 
   press "$install" "$INSTALL_H" 376 180 106 21       # 完了
   select=$(win_wait "インストールするフォントの一覧")

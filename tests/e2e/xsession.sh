@@ -250,6 +250,19 @@ caption_width() {
     END { print (min == "" ? 0 : max - min + 1) }'
 }
 
+# Waits until the install screen WINDOW's lower button reads "完了", which is
+# much narrower than "キャンセル", whose width CANCEL_WIDTH gives.
+wait_done() {
+  local id=$1 cancel_width=$2 width end=$((SECONDS + $(_limit "$E2E_WAIT")))
+  for (( ; ; )); do
+    width=$(caption_width "$id" "$INSTALL_H" 376 180 106 21)
+    [ "$width" -eq 0 ] || [ $((width * 3)) -ge $((cancel_width * 2)) ] || break
+    app_alive || fail "the program ended during the install run"
+    [ "$SECONDS" -lt "$end" ] || fail "timed out waiting for \"完了\" (caption $width px wide, \"キャンセル\" was $cancel_width)"
+    sleep 0.1
+  done
+}
+
 # The lines (0 = top) at which two columns of grey levels differ.
 changed_lines() {
   paste -d ' ' "$1" "$2" | awk '$1 != $2 { print NR - 1 }'

@@ -106,18 +106,6 @@ forget_fonts() {
   for f in TovrekStd-Medium TovrekStd-Bold TovrekStd-Extra; do rm -f "$1/Library/Fonts/$f.otf"; done
 }
 
-# Waits until the install screen's lower button reads "完了" (much narrower than "キャンセル").
-wait_done() {
-  local cancel_width=$1 width end=$((SECONDS + $(_limit "$E2E_WAIT")))
-  for (( ; ; )); do
-    width=$(caption_width "$INSTALL" "$INSTALL_H" 376 180 106 21)
-    [ "$width" -eq 0 ] || [ $((width * 3)) -ge $((cancel_width * 2)) ] || break
-    app_alive || fail "the program ended during the install run"
-    [ "$SECONDS" -lt "$end" ] || fail "timed out waiting for \"完了\""
-    sleep 0.1
-  done
-}
-
 # The quit item's shortcut, typed into the install screen.
 type_quit() {
   # With no window manager, the window has the focus only once it is given it.
@@ -158,7 +146,7 @@ kill_lane() {
   export ASAN_OPTIONS=$asan_options
   start_install "$root"
   [ "$CANCEL_WIDTH" -gt 0 ] || fail "lane $lane: the install screen's lower button shows no caption"
-  wait_done "$CANCEL_WIDTH"
+  wait_done "$INSTALL" "$CANCEL_WIDTH"
   type_quit
   app_wait_exit
   [ "$APP_STATUS" -eq 0 ] || fail "lane $lane: the normal run exited with $APP_STATUS"
