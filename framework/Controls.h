@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Files.h"
+#include "framework/FolderItem.h"
 #include "framework/Records.h"
 #include "framework/Ref.h"
 #include "framework/Strings.h"

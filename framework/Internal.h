@@ -99,23 +99,14 @@ class ContentWidget : public QWidget {
 // Text as a widget shows it: carriage returns become line breaks.
 QString ToDisplay(const std::string& text);
 
-// Whether two names are equal once ASCII letters are folded to one case.
-bool SameIgnoringCase(std::string_view a, std::string_view b);
+// A component that could step out of its folder, or that is no name at all.
+bool BadComponent(const std::string& c);
 
 // The entry of the folder that a name stands for, as the Mac's disks match
 // names: the entry of exactly that name, or else the first in byte order that
 // matches it ignoring ASCII case; nothing when there is neither. The folder is
 // listed only when the exact name is missing.
 std::optional<std::string> EntryNamed(const std::filesystem::path& folder, const std::string& name);
-
-// Where the volume of that name is mounted according to a mount table (a
-// mountinfo, mtab or fstab file; the process's own table when empty): the
-// first file system whose label, read from the udev links in byLabel, or whose
-// mount point's last component is the name; names that match only ignoring
-// case come after every exact match. Nothing on a mounted file system is read.
-std::optional<std::filesystem::path> VolumeInMountTable(const std::string& name,
-                                                        const std::filesystem::path& table,
-                                                        const std::filesystem::path& byLabel);
 
 struct ControlAccess {
   static void Attach(Control& c, const std::string& name, int32_t index, Window* owner) {

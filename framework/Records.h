@@ -10,7 +10,7 @@
 #include <optional>
 #include <variant>
 
-#include "framework/Files.h"
+#include "framework/FolderItem.h"
 #include "framework/Strings.h"
 
 inline constexpr int32_t kNoControlArray = std::numeric_limits<int32_t>::min();

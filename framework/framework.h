@@ -2,7 +2,9 @@
 // Everything program code uses of the application framework.
 #include "framework/Array.h"
 #include "framework/Controls.h"
-#include "framework/Files.h"
+#include "framework/FolderItem.h"
+#include "framework/CaseFold.h"
+#include "framework/ClassicPath.h"
 #include "framework/Host.h"
 #include "framework/Menu.h"
 #include "framework/Records.h"

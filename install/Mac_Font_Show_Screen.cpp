@@ -1,8 +1,6 @@
 #include "install/Mac_Font_Show_Screen.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,33 +48,6 @@ const ControlRow kControls[] = {
      On(&Mac_Font_Show_Screen::PushButton2_Action)},
 };
 
-// The fonts folder of the real platform ignores letter case, so names are
-// compared with ASCII letters folded.
-char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Folded(a[i]) != Folded(b[i])) return false;
-  return true;
-}
-
-// A cheap sieve for the lookup: the length of a name and its last eight bytes
-// with the bit that tells ASCII letters' case set. Names equal with letters
-// folded have equal keys; names with equal keys are compared in full.
-struct NameKey {
-  uint64_t tail;
-  size_t size;
-  bool operator==(const NameKey&) const = default;
-};
-
-NameKey KeyOf(const std::string& name) {
-  uint64_t tail = 0;
-  const size_t n = std::min<size_t>(sizeof tail, name.size());
-  std::memcpy(&tail, name.data() + name.size() - n, n);
-  return {tail | 0x2020202020202020ull, name.size()};
-}
-
 }  // namespace
 
 class Mac_Font_Show_Screen& Mac_Font_Show_Screen() {
@@ -116,13 +87,13 @@ void Mac_Font_Show_Screen::Event_Open() {
 
   // The installed name of each catalogue font, with its key.
   struct Wanted {
-    NameKey key;
+    CaseFold::Key key;
     std::string name;
   };
   std::vector<Wanted> wanted;
   for (int32_t j = 0; j <= OTF_Font_Suu - 1; ++j) {
     std::string name = OTF_FileName(j) + ".otf";
-    wanted.push_back({KeyOf(name), std::move(name)});
+    wanted.push_back({CaseFold::KeyOf(name), std::move(name)});
   }
   std::vector<bool> found(wanted.size(), false);
 
@@ -130,10 +101,10 @@ void Mac_Font_Show_Screen::Event_Open() {
   for (int32_t k = 1; !wanted.empty() && !folder.IsNil() && k <= folder->Count(); ++k) {
     const Ref<FolderItem>& item = folder->Item(k);
     const std::string& name = item->Name();
-    const NameKey key = KeyOf(name);
+    const CaseFold::Key key = CaseFold::KeyOf(name);
     for (size_t j = 0; j < wanted.size(); ++j) {
       // Length follows links and is 0 for anything but a regular file.
-      if (wanted[j].key == key && !found[j] && SameName(name, wanted[j].name) && item->Length() > 0)
+      if (wanted[j].key == key && !found[j] && CaseFold::Same(name, wanted[j].name) && item->Length() > 0)
         found[j] = true;
     }
     Yield();

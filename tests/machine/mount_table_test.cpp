@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/Internal.h"
+#include "framework/MountTable.h"
 
 namespace fs = std::filesystem;
 

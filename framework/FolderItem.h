@@ -1,14 +1,5 @@
 #pragma once
-// Folder items, classic paths, special folders and pictures.
-//
-// A classic path names a file by its volume and the folders that lead to it,
-// joined by ":": "HOLMVERA-vol3:fonts:vol3:TovrekStd-Light". A folder's path
-// ends with ":". A path resolves when its volume is mounted, every component
-// but the last is an existing folder, and no component is empty (but a
-// closing one), ".", "..", or holds "/" or a NUL, so no path leaves its volume.
-// Names match as on the Mac's disks: a volume or a component names the entry
-// of exactly that name or, when there is none, the first in byte order whose
-// name is the same ignoring ASCII case.
+// Folder items, the special folders and pictures.
 
 #include <cstdint>
 #include <filesystem>
@@ -135,10 +126,6 @@ class FolderItem {
   // The native folder the item's path starts from, with the components below it.
   std::filesystem::path NativeBase(Components& below) const;
 };
-
-// The item of a classic path (path type 0), existing or not, or nil when the
-// path does not resolve.
-Ref<FolderItem> GetFolderItem(const std::string& path, int32_t pathType = 0);
 
 // Volume(0) is the startup volume; there are no others by number.
 Ref<FolderItem> Volume(int32_t index);

@@ -1,0 +1,223 @@
+// Folder items on the host's file system, the special folders and pictures.
+
+#include "framework/FolderItem.h"
+
+#include <QImageReader>
+#include <QString>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "framework/Copy.h"
+#include "framework/Internal.h"
+
+namespace fs = std::filesystem;
+
+struct FolderItem::Listing {
+  std::shared_ptr<const Components> folder;  // the listed folder's own components
+  // The items, made as the folder is read, all in one block that lives as long
+  // as the listing or any item handed out of it.
+  std::shared_ptr<std::vector<FolderItem>> block;
+  mutable std::vector<Ref<FolderItem>> items;  // handed out on first ask, then kept
+};
+
+FolderItem::FolderItem(std::string volumeName, fs::path volumeFolder, std::vector<std::string> components)
+    : volume_(std::make_shared<const Volume>(Volume{std::move(volumeName), std::move(volumeFolder), {}, {}})) {
+  if (!components.empty()) {
+    name_ = std::move(components.back());
+    components.pop_back();
+  }
+  folder_ = std::make_shared<const Components>(std::move(components));
+}
+
+FolderItem::FolderItem(Key, std::shared_ptr<const Volume> volume, std::shared_ptr<const Components> folder,
+                       std::string name)
+    : volume_(std::move(volume)), folder_(std::move(folder)), name_(std::move(name)) {}
+
+FolderItem::Components FolderItem::AllComponents() const {
+  Components c = *folder_;
+  if (!name_.empty()) c.push_back(name_);
+  return c;
+}
+
+fs::path FolderItem::NativeBase(Components& below) const {
+  below = AllComponents();
+  // Inside the stand-in folder the path starts from the native folder in its place.
+  const Volume& v = *volume_;
+  const size_t k = v.standIn.size();
+  if (k > 0 && below.size() >= k && std::equal(v.standIn.begin(), v.standIn.end(), below.begin())) {
+    below.erase(below.begin(), below.begin() + static_cast<std::ptrdiff_t>(k));
+    return v.standInFolder;
+  }
+  return v.folder;
+}
+
+fs::path FolderItem::NativePath() const {
+  Components below;
+  fs::path p = NativeBase(below);
+  for (const auto& c : below) p /= c;
+  return p;
+}
+
+bool FolderItem::Exists() const {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(NativePath(), ec));
+}
+
+bool FolderItem::Directory() const {
+  std::error_code ec;
+  return fs::is_directory(NativePath(), ec);
+}
+
+const std::string& FolderItem::Name() const { return name_.empty() ? volume_->name : name_; }
+
+std::string FolderItem::AbsolutePath() const {
+  std::string p = volume_->name + ":";
+  for (const auto& c : *folder_) p += c + ":";
+  if (!name_.empty()) {
+    p += name_;
+    if (Directory()) p += ":";
+  }
+  return p;
+}
+
+int64_t FolderItem::Length() const {
+  std::error_code ec;
+  auto size = fs::file_size(NativePath(), ec);
+  return ec ? 0 : static_cast<int64_t>(size);
+}
+
+void FolderItem::ListOnce() const {
+  if (listing_) return;
+  auto listing = std::make_shared<Listing>();
+  listing->folder = std::make_shared<const Components>(AllComponents());
+  listing->block = std::make_shared<std::vector<FolderItem>>();
+  std::vector<FolderItem>& block = *listing->block;
+  // An unreadable folder, or one that is not there, lists nothing. The names
+  // come first, so that the block is made once at its size.
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(NativePath().c_str())) {
+    while (const dirent* e = ::readdir(dir)) {
+      if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
+      names.emplace_back(e->d_name);
+    }
+    ::closedir(dir);
+  }
+  block.reserve(names.size());
+  for (std::string& name : names) block.emplace_back(Key{}, volume_, listing->folder, std::move(name));
+  listing->items.resize(block.size());
+  listing_ = std::move(listing);
+}
+
+int32_t FolderItem::Count() const {
+  ListOnce();
+  return static_cast<int32_t>(listing_->items.size());
+}
+
+const Ref<FolderItem>& FolderItem::Item(int32_t k) const {
+  static const Ref<FolderItem> nil;
+  ListOnce();
+  if (k < 1 || k > static_cast<int32_t>(listing_->items.size())) return nil;
+  Ref<FolderItem>& item = listing_->items[static_cast<size_t>(k - 1)];
+  if (!item)
+    item = Ref<FolderItem>(std::shared_ptr<FolderItem>(listing_->block, &(*listing_->block)[static_cast<size_t>(k - 1)]));
+  return item;
+}
+
+Ref<FolderItem> FolderItem::Child(const std::string& name) const {
+  if (fw::detail::BadComponent(name)) return nullptr;
+  auto folder = listing_ ? listing_->folder : std::make_shared<const Components>(AllComponents());
+  return Ref<FolderItem>(std::make_shared<FolderItem>(Key{}, volume_, std::move(folder), name));
+}
+
+void FolderItem::CopyFileTo(const Ref<FolderItem>& destination) {
+  const FolderItem& dest = *destination;  // nil raises
+  lastError_ = kFileNoError;
+  // A destination that is a symbolic link is the name to replace, never a folder to enter.
+  std::error_code ec;
+  const fs::path destPath = dest.NativePath();
+  const bool intoFolder = fs::is_directory(fs::symlink_status(destPath, ec));
+  // The copy takes the name as the path spelled it: a name found in another
+  // case is replaced by the copy, as on a disk that ignores case.
+  const fs::path target =
+      intoFolder ? destPath / SpelledName() : destPath.parent_path() / dest.SpelledName();
+  fw::detail::CopyOrder order;
+  order.sourceVolume = NativeBase(order.source);
+  order.folder = target.parent_path();
+  order.targetName = target.filename().string();
+  if (!intoFolder && dest.SpelledName() != dest.Name()) order.replaced = dest.Name();
+  try {
+    lastError_ = fw::detail::CopyFile(std::move(order));
+  } catch (...) {
+    lastError_ = kFileAbandoned;
+    throw;
+  }
+}
+
+void FolderItem::Delete() {
+  std::error_code ec;
+  fs::remove(NativePath(), ec);
+  lastError_ = !ec ? kFileNoError : ec.value() == ENOENT ? kFileNotFound : fw::detail::DestinationError(ec.value());
+}
+
+Ref<Picture> FolderItem::OpenAsPicture() const {
+  QImageReader reader(QString::fromStdString(NativePath().string()));
+  QImage image = reader.read();
+  if (image.isNull()) return nullptr;
+  auto impl = std::make_unique<Picture::Impl>();
+  impl->image = std::move(image);
+  return Ref<Picture>(std::make_shared<Picture>(std::move(impl)));
+}
+
+Picture::Picture(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
+Picture::~Picture() = default;
+int32_t Picture::Width() const { return d_->image.width(); }
+int32_t Picture::Height() const { return d_->image.height(); }
+
+std::shared_ptr<const FolderItem::Volume> FolderItem::StartupVolume() {
+  Host& host = CurrentHost();
+  auto v = std::make_shared<Volume>(Volume{host.StartupVolumeName(), host.StartupVolumeFolder(), {}, {}});
+  if (auto standIn = host.StandInFolder(); standIn && !standIn->components.empty()) {
+    v->standIn = std::move(standIn->components);
+    v->standInFolder = std::move(standIn->folder);
+  }
+  return v;
+}
+
+Ref<FolderItem> Volume(int32_t index) {
+  if (index != 0) return nullptr;
+  return Ref<FolderItem>(std::make_shared<FolderItem>(FolderItem::Key{}, FolderItem::StartupVolume(),
+                                                      std::make_shared<const FolderItem::Components>(),
+                                                      std::string()));
+}
+
+namespace {
+// The item of a folder on the machine, named from the startup volume when it lies inside it.
+Ref<FolderItem> ItemOfNativeFolder(const fs::path& folder) {
+  Host& host = CurrentHost();
+  std::error_code ec;
+  fs::path root = fs::weakly_canonical(host.StartupVolumeFolder(), ec);
+  fs::path full = fs::weakly_canonical(folder, ec);
+  fs::path rel = full.lexically_relative(root);
+  if (!rel.empty() && *rel.begin() != "..") {
+    std::vector<std::string> components;
+    for (const auto& part : rel)
+      if (part != ".") components.push_back(part.string());
+    return Ref<FolderItem>(std::make_shared<FolderItem>(host.StartupVolumeName(), root, std::move(components)));
+  }
+  return Ref<FolderItem>(std::make_shared<FolderItem>(full.filename().string(), full, std::vector<std::string>{}));
+}
+}  // namespace
+
+namespace SpecialFolder {
+Ref<FolderItem> Temporary() { return ItemOfNativeFolder(CurrentHost().TemporaryFolder()); }
+}  // namespace SpecialFolder
+
+Ref<FolderItem> GetApplicationBundleResources() {
+  fs::path folder = CurrentHost().ResourcesFolder();
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return nullptr;
+  return ItemOfNativeFolder(folder);
+}
