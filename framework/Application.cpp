@@ -32,23 +32,47 @@ RuntimeState& State() {
 
 namespace {
 
-// Whether the object that an event goes to is the window whose handler runs
-// now (the innermost), or lies in it, while that handler is a button's: a
-// button starts the long runs that the user may want to stop, while a list's
-// handler must not see the selection change under it.
-bool InRunningWindow(QObject* watched) {
-  const auto& running = State().running;
-  if (running.empty() || !running.back() || running.back()->Closed()) return false;
-  if (running.back() != State().inputWindow) return false;
-  QWidget* top = running.back()->impl()->widget;
-  if (!top) return false;
-  if (auto* w = qobject_cast<QWidget*>(watched)) return w->window() == top;
-  return watched == top->windowHandle();
+bool IsInput(QEvent::Type t) {
+  switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+      return true;
+    default:
+      return false;
+  }
 }
 
-// Keeps the user's clicks and keys away from the other windows while a handler
-// yields, so that no handler of another screen starts inside it; the window
-// whose button's handler runs takes them (its cancel button acts during a long run).
+// The menu bar, its overflow button and its menus: quitting must stay within reach.
+bool InMenus(const QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (qobject_cast<const QMenuBar*>(w) || qobject_cast<const QMenu*>(w)) return true;
+  return false;
+}
+
+// The button the innermost running handler named as its way out, if that
+// handler is one that Dispatch runs (a window's opening inside it has none)
+// and its window is still open.
+QWidget* WayOut() {
+  const auto& s = State();
+  if (s.handlers.empty() || s.handlers.back().depth != s.running.size()) return nullptr;
+  if (!s.running.back() || s.running.back()->Closed()) return nullptr;
+  return s.handlers.back().wayOut;
+}
+
+// Drops the user's clicks and keys while the program yields, but those to the
+// menu bar and to the running handler's way out, so that no handler starts
+// inside another or inside itself. A window's own events are let through:
+// Qt hands them on to the widget they are for, which is judged here in turn.
 // Painting, timers, window closing and the menu shortcuts (quit among them)
 // still go through.
 class InputFilter : public QObject {
@@ -57,24 +81,13 @@ class InputFilter : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (!State().inYield || InRunningWindow(watched)) return QObject::eventFilter(watched, e);
-    switch (e->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease:
-      case QEvent::Wheel:
-      case QEvent::ContextMenu:
-      case QEvent::TouchBegin:
-      case QEvent::TouchUpdate:
-      case QEvent::TouchEnd:
-      case QEvent::TabletPress:
-      case QEvent::TabletRelease:
-        return true;
-      default:
-        return QObject::eventFilter(watched, e);
-    }
+    if (!State().inYield || !IsInput(e->type()) || !watched->isWidgetType())
+      return QObject::eventFilter(watched, e);
+    auto* w = static_cast<QWidget*>(watched);
+    if (InMenus(w)) return QObject::eventFilter(watched, e);
+    QWidget* wayOut = WayOut();
+    if (wayOut && w == wayOut) return QObject::eventFilter(watched, e);
+    return true;
   }
 };
 
@@ -172,13 +185,12 @@ void AttachMenus(Window& w) {
   }
 }
 
-void Dispatch(Window* w, const std::function<void()>& fn, bool takesInput) {
+void Dispatch(Window* w, const std::function<void()>& fn) {
   auto& s = State();
   if (s.quitting) return;
   if (w && w->Closed()) return;
   s.running.push_back(w);
-  Window* outerInput = s.inputWindow;
-  s.inputWindow = takesInput ? w : nullptr;
+  s.handlers.push_back({s.running.size(), nullptr});
   try {
     fn();
   } catch (const Abandoned&) {
@@ -188,9 +200,14 @@ void Dispatch(Window* w, const std::function<void()>& fn, bool takesInput) {
     s.quitting = true;
     QCoreApplication::exit(1);
   }
-  s.inputWindow = outerInput;
+  s.handlers.pop_back();
   s.running.pop_back();
   if (s.running.empty() && !s.pendingDestroy.empty()) ScheduleDestroy();
+}
+
+bool HandlerBusy() {
+  const auto& s = State();
+  return !s.running.empty() || s.inYield;
 }
 
 void ScheduleDestroy() {
@@ -395,6 +412,12 @@ void Yield() {
   }
   if (s.quitting) throw Abandoned{};
   if (!s.running.empty() && s.running.back() && s.running.back()->Closed()) throw Abandoned{};
+}
+
+void OfferWayOut(const Ref<PushButton>& button) {
+  auto& s = State();
+  if (s.handlers.empty() || s.handlers.back().depth != s.running.size()) return;
+  s.handlers.back().wayOut = button->impl()->widget;
 }
 
 void MsgBox(const std::string& text) {

@@ -49,7 +49,7 @@ class Programmatic {
 void Fire(Control& c, const Handler& handler) {
   Window* w = c.Owner();
   if (!handler || !w) return;
-  fw::detail::Dispatch(w, [&] { handler(*w, c); }, dynamic_cast<PushButton*>(&c) != nullptr);
+  fw::detail::Dispatch(w, [&] { handler(*w, c); });
 }
 
 QListWidget* ListOf(const RectControl& c) { return static_cast<QListWidget*>(c.impl()->widget.data()); }
@@ -428,13 +428,30 @@ void ImageWell::Image(Ref<Picture> p) {
 
 // ---- Timer
 
+// A timer that comes due while a handler runs fires once the handler has
+// returned, never inside it: its handler would otherwise run in the middle of
+// the other's work. It looks again every few milliseconds; a repeating timer
+// counts its next period from that late fire.
+constexpr int kRetryMs = 5;
+
 Timer::Timer() : d_(std::make_unique<Impl>()) {
   d_->timer = new QTimer;
   d_->timer->setTimerType(Qt::PreciseTimer);  // never before its period is up
-  QObject::connect(d_->timer, &QTimer::timeout, [this] {
+  d_->retry = new QTimer(d_->timer);
+  d_->retry->setSingleShot(true);
+  d_->retry->setInterval(kRetryMs);
+  const auto fire = [this] {
+    if (fw::detail::HandlerBusy()) {
+      d_->timer->stop();
+      d_->retry->start();
+      return;
+    }
     if (mode_ == 1) mode_ = 0;  // a single-shot timer is off once it has fired
+    else if (mode_ == 2 && !d_->timer->isActive()) d_->timer->start(period_);
     Fire(*this, d_->handler);
-  });
+  };
+  QObject::connect(d_->timer, &QTimer::timeout, fire);
+  QObject::connect(d_->retry, &QTimer::timeout, fire);
 }
 
 Timer::~Timer() { delete d_->timer; }
@@ -450,6 +467,8 @@ void Timer::Period(int32_t ms) { period_ = ms; Arm(); }
 void Timer::Reset() { Arm(); }
 
 void Timer::Arm() {
+  // A fire still waiting for a handler is dropped with the old count.
+  d_->retry->stop();
   d_->timer->stop();
   if (mode_ == 0 || !Owner() || Owner()->Closed()) return;
   d_->timer->setSingleShot(mode_ == 1);

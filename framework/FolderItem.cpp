@@ -11,7 +11,9 @@
 #include <system_error>
 
 #include "framework/Copy.h"
+#include "framework/FolderIndex.h"
 #include "framework/Internal.h"
+#include "framework/Worker.h"
 
 namespace fs = std::filesystem;
 
@@ -61,14 +63,22 @@ fs::path FolderItem::NativePath() const {
   return p;
 }
 
+// Every look at the file system below runs on a worker while this thread
+// yields: a drive that spins up or a network folder that hangs never holds the
+// windows.
+
 bool FolderItem::Exists() const {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(NativePath(), ec));
+  return fw::detail::OffThread([path = NativePath()] {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+  });
 }
 
 bool FolderItem::Directory() const {
-  std::error_code ec;
-  return fs::is_directory(NativePath(), ec);
+  return fw::detail::OffThread([path = NativePath()] {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+  });
 }
 
 const std::string& FolderItem::Name() const { return name_.empty() ? volume_->name : name_; }
@@ -84,31 +94,37 @@ std::string FolderItem::AbsolutePath() const {
 }
 
 int64_t FolderItem::Length() const {
-  std::error_code ec;
-  auto size = fs::file_size(NativePath(), ec);
-  return ec ? 0 : static_cast<int64_t>(size);
+  return fw::detail::OffThread([path = NativePath()] {
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    return ec ? int64_t{0} : static_cast<int64_t>(size);
+  });
 }
 
 void FolderItem::ListOnce() const {
   if (listing_) return;
-  auto listing = std::make_shared<Listing>();
-  listing->folder = std::make_shared<const Components>(AllComponents());
-  listing->block = std::make_shared<std::vector<FolderItem>>();
-  std::vector<FolderItem>& block = *listing->block;
-  // An unreadable folder, or one that is not there, lists nothing. The names
-  // come first, so that the block is made once at its size.
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(NativePath().c_str())) {
-    while (const dirent* e = ::readdir(dir)) {
-      if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
-      names.emplace_back(e->d_name);
+  auto components = std::make_shared<const Components>(AllComponents());
+  listing_ = fw::detail::OffThread([volume = volume_, components, path = NativePath()] {
+    auto listing = std::make_shared<Listing>();
+    Listing& made = *listing;
+    made.folder = components;
+    made.block = std::make_shared<std::vector<FolderItem>>();
+    std::vector<FolderItem>& block = *made.block;
+    // An unreadable folder, or one that is not there, lists nothing. The names
+    // come first, so that the block is made once at its size.
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(path.c_str())) {
+      while (const dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
+        names.emplace_back(e->d_name);
+      }
+      ::closedir(dir);
     }
-    ::closedir(dir);
-  }
-  block.reserve(names.size());
-  for (std::string& name : names) block.emplace_back(Key{}, volume_, listing->folder, std::move(name));
-  listing->items.resize(block.size());
-  listing_ = std::move(listing);
+    block.reserve(names.size());
+    for (std::string& name : names) block.emplace_back(Key{}, volume, components, std::move(name));
+    made.items.resize(block.size());
+    return std::shared_ptr<const Listing>(std::move(listing));
+  });
 }
 
 int32_t FolderItem::Count() const {
@@ -133,12 +149,14 @@ Ref<FolderItem> FolderItem::Child(const std::string& name) const {
 }
 
 void FolderItem::CopyFileTo(const Ref<FolderItem>& destination) {
-  const FolderItem& dest = *destination;  // nil raises
+  FolderItem& dest = *destination;  // nil raises
   lastError_ = kFileNoError;
-  // A destination that is a symbolic link is the name to replace, never a folder to enter.
-  std::error_code ec;
   const fs::path destPath = dest.NativePath();
-  const bool intoFolder = fs::is_directory(fs::symlink_status(destPath, ec));
+  // A destination that is a symbolic link is the name to replace, never a folder to enter.
+  const bool intoFolder = fw::detail::OffThread([destPath] {
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(destPath, ec));
+  });
   // The copy takes the name as the path spelled it: a name found in another
   // case is replaced by the copy, as on a disk that ignores case.
   const fs::path target =
@@ -148,23 +166,37 @@ void FolderItem::CopyFileTo(const Ref<FolderItem>& destination) {
   order.folder = target.parent_path();
   order.targetName = target.filename().string();
   if (!intoFolder && dest.SpelledName() != dest.Name()) order.replaced = dest.Name();
+  const std::string replaced = order.replaced;
   try {
     lastError_ = fw::detail::CopyFile(std::move(order));
   } catch (...) {
     lastError_ = kFileAbandoned;
     throw;
   }
+  if (lastError_ != kFileNoError) return;
+  fw::detail::OffThread([folder = target.parent_path(), name = target.filename().string(), replaced] {
+    fw::detail::FolderIndex::Placed(folder, name, replaced);
+  });
+  if (!replaced.empty()) {
+    // The item now names what the copy placed, as it would on a disk that ignores case.
+    dest.name_ = dest.spelled_;
+    dest.spelled_.clear();
+  }
 }
 
 void FolderItem::Delete() {
-  std::error_code ec;
-  fs::remove(NativePath(), ec);
-  lastError_ = !ec ? kFileNoError : ec.value() == ENOENT ? kFileNotFound : fw::detail::DestinationError(ec.value());
+  lastError_ = fw::detail::OffThread([path = NativePath()] {
+    std::error_code ec;
+    if (fs::remove(path, ec)) fw::detail::FolderIndex::Removed(path.parent_path(), path.filename().string());
+    return !ec ? int32_t{kFileNoError} : ec.value() == ENOENT ? int32_t{kFileNotFound} : fw::detail::DestinationError(ec.value());
+  });
 }
 
 Ref<Picture> FolderItem::OpenAsPicture() const {
-  QImageReader reader(QString::fromStdString(NativePath().string()));
-  QImage image = reader.read();
+  QImage image = fw::detail::OffThread([path = NativePath()] {
+    QImageReader reader(QString::fromStdString(path.string()));
+    return reader.read();
+  });
   if (image.isNull()) return nullptr;
   auto impl = std::make_unique<Picture::Impl>();
   impl->image = std::move(image);
@@ -176,8 +208,7 @@ Picture::~Picture() = default;
 int32_t Picture::Width() const { return d_->image.width(); }
 int32_t Picture::Height() const { return d_->image.height(); }
 
-std::shared_ptr<const FolderItem::Volume> FolderItem::StartupVolume() {
-  Host& host = CurrentHost();
+std::shared_ptr<const FolderItem::Volume> FolderItem::StartupVolume(Host& host) {
   auto v = std::make_shared<Volume>(Volume{host.StartupVolumeName(), host.StartupVolumeFolder(), {}, {}});
   if (auto standIn = host.StandInFolder(); standIn && !standIn->components.empty()) {
     v->standIn = std::move(standIn->components);
@@ -188,15 +219,16 @@ std::shared_ptr<const FolderItem::Volume> FolderItem::StartupVolume() {
 
 Ref<FolderItem> Volume(int32_t index) {
   if (index != 0) return nullptr;
-  return Ref<FolderItem>(std::make_shared<FolderItem>(FolderItem::Key{}, FolderItem::StartupVolume(),
-                                                      std::make_shared<const FolderItem::Components>(),
-                                                      std::string()));
+  return fw::detail::OffThread([host = fw::detail::SharedHost()] {
+    return Ref<FolderItem>(std::make_shared<FolderItem>(FolderItem::Key{}, FolderItem::StartupVolume(*host),
+                                                        std::make_shared<const FolderItem::Components>(),
+                                                        std::string()));
+  });
 }
 
 namespace {
 // The item of a folder on the machine, named from the startup volume when it lies inside it.
-Ref<FolderItem> ItemOfNativeFolder(const fs::path& folder) {
-  Host& host = CurrentHost();
+Ref<FolderItem> ItemOfNativeFolder(Host& host, const fs::path& folder) {
   std::error_code ec;
   fs::path root = fs::weakly_canonical(host.StartupVolumeFolder(), ec);
   fs::path full = fs::weakly_canonical(folder, ec);
@@ -212,12 +244,16 @@ Ref<FolderItem> ItemOfNativeFolder(const fs::path& folder) {
 }  // namespace
 
 namespace SpecialFolder {
-Ref<FolderItem> Temporary() { return ItemOfNativeFolder(CurrentHost().TemporaryFolder()); }
+Ref<FolderItem> Temporary() {
+  return fw::detail::OffThread(
+      [host = fw::detail::SharedHost()] { return ItemOfNativeFolder(*host, host->TemporaryFolder()); });
+}
 }  // namespace SpecialFolder
 
 Ref<FolderItem> GetApplicationBundleResources() {
-  fs::path folder = CurrentHost().ResourcesFolder();
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return nullptr;
-  return ItemOfNativeFolder(folder);
+  return fw::detail::OffThread([host = fw::detail::SharedHost(), folder = CurrentHost().ResourcesFolder()]() -> Ref<FolderItem> {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return nullptr;
+    return ItemOfNativeFolder(*host, folder);
+  });
 }

@@ -9,6 +9,8 @@
 
 #include "framework/Ref.h"
 
+class Host;
+
 // A picture read from a file.
 class Picture {
  public:
@@ -103,7 +105,7 @@ class FolderItem {
   };
   friend Ref<FolderItem> GetFolderItem(const std::string& path, int32_t pathType);
   friend Ref<FolderItem>(::Volume)(int32_t index);
-  static std::shared_ptr<const Volume> StartupVolume();
+  static std::shared_ptr<const Volume> StartupVolume(Host& host);
   struct Listing;
   using Components = std::vector<std::string>;
   struct Key {};  // lets std::make_shared reach the constructor below, and nobody outside

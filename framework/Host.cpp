@@ -70,8 +70,13 @@ std::optional<fs::path> VolumeFolderIn(const fs::path& parent, const std::string
 }  // namespace fw::detail
 
 namespace {
-std::unique_ptr<Host>& Current() { return fw::detail::State().host; }
+std::shared_ptr<Host>& Current() { return fw::detail::State().host; }
 }  // namespace
+
+std::shared_ptr<Host> fw::detail::SharedHost() {
+  CurrentHost();
+  return Current();
+}
 
 using namespace fw::detail;
 

@@ -25,6 +25,13 @@ class QMenuBar;
 
 namespace fw::detail {
 
+// A handler that Dispatch runs: how deep in the running windows it sits, and
+// the button it named as its way out while it yields.
+struct HandlerFrame {
+  size_t depth;
+  QPointer<QWidget> wayOut;
+};
+
 struct RuntimeState {
   bool ownsQtApp = false;
   std::unique_ptr<Application> app;
@@ -34,7 +41,7 @@ struct RuntimeState {
   std::vector<Window*> windows;              // live shared instances, in build order
   std::vector<Window*> pendingDestroy;       // closed, waiting for the loop to have them back
   std::vector<Window*> running;              // windows whose handlers run, innermost last
-  Window* inputWindow = nullptr;             // the window that takes input while its handler yields
+  std::vector<HandlerFrame> handlers;        // the handlers Dispatch runs, innermost last
   bool destroyPosted = false;
   bool quitting = false;
   int exitCode = 0;
@@ -42,7 +49,7 @@ struct RuntimeState {
   bool inYield = false;
   int64_t lastEventsMs = 0;  // when the yield last processed events
   int64_t yieldIntervalMs = 4;
-  std::unique_ptr<Host> host;
+  std::shared_ptr<Host> host;  // shared with workers still at work for it
   QObject* inputFilter = nullptr;
 };
 RuntimeState& State();
@@ -50,12 +57,16 @@ RuntimeState& State();
 // Runs a piece of program code for window w (nullptr when it belongs to none):
 // counts the window as running, ends quietly at Abandoned, and keeps any other
 // exception for the event loop, which it ends. Nothing runs on a closed window
-// or once the application is quitting.
-// takesInput: the handler is a button's, and its window takes the user's
-// input while it yields.
-void Dispatch(Window* w, const std::function<void()>& fn, bool takesInput = false);
+// or once the application is quitting. The handler starts with no way out
+// (see OfferWayOut); the one it runs inside has its own back once it returns.
+void Dispatch(Window* w, const std::function<void()>& fn);
 
-// Makes SIGTERM, SIGINT and SIGHUP quit the program as its quit item does.
+// Whether a handler runs, or the program's code yields outside any: a timer's
+// handler waits for it.
+bool HandlerBusy();
+
+// Makes SIGTERM, SIGINT and SIGHUP quit the program as its quit item does,
+// and a second one of them end it at once.
 void InstallQuitSignals();
 
 // Destroys closed windows once no handler runs any more.
@@ -99,6 +110,9 @@ class ContentWidget : public QWidget {
 // Text as a widget shows it: carriage returns become line breaks.
 QString ToDisplay(const std::string& text);
 
+// The host now, for a worker to keep while it works.
+std::shared_ptr<Host> SharedHost();
+
 // A component that could step out of its folder, or that is no name at all.
 bool BadComponent(const std::string& c);
 
@@ -132,6 +146,7 @@ struct RectControl::Impl {
 
 struct Timer::Impl {
   QTimer* timer = nullptr;
+  QTimer* retry = nullptr;  // looks again shortly for a fire that waits on a running handler
   Handler handler;
 };
 

@@ -10,6 +10,7 @@
 #include "framework/Ref.h"
 
 class MenuBar;
+class PushButton;
 
 // The application; one object exists while the program runs.
 class Application {
@@ -29,7 +30,8 @@ class Application {
 struct Abandoned {};
 
 // Starts the runtime (the Qt application, unless one exists already). From then
-// on SIGTERM, SIGINT and SIGHUP quit the program as its quit item does.
+// on SIGTERM, SIGINT and SIGHUP quit the program as its quit item does; a
+// second one of them ends it at once, killed by that signal.
 void RuntimeInit();
 // Releases the framework's own globals: closes and destroys every window and
 // drops the menu bar. RuntimeExit does it too, for what is left.
@@ -54,14 +56,20 @@ void UnhandledException(std::exception_ptr e);
 void Quit(int32_t code = 0);
 bool Quitting();
 
-// The background-task yield for long loops: keeps windows painting and timers
-// running. While a button's handler yields, the user's clicks and keys reach
-// its window (so its cancel button can act, and a handler of that window may
-// run inside the yield); those to every other window, and all of them while
-// any other handler yields, wait until the handler returns. It
-// really processes events only every few milliseconds, so a tight loop may call
-// it freely. Raises Abandoned (see above).
+// The background-task yield for long loops: keeps windows painting and the
+// menu bar and close boxes working. While it yields, the user's clicks
+// and keys reach only the menu bar and the way out the running handler offers
+// (see OfferWayOut); every other one is dropped, so that no handler starts
+// inside another, nor inside itself. A timer that comes due meanwhile fires
+// once the handler has returned. It really processes events only every few
+// milliseconds, so a tight loop may call it freely. Raises Abandoned (see above).
 void Yield();
+
+// Names the button that stops the running handler's work: while the handler
+// yields, until it returns, that button takes the user's clicks, and keys once
+// it has the focus. Its own handler, and any other that runs inside this one,
+// starts with no way out. Outside an event handler it does nothing.
+void OfferWayOut(const Ref<PushButton>& button);
 
 // Shows text in a modal message box; returns once it has been dismissed.
 // A carriage return starts a new line.

@@ -9,7 +9,14 @@
 #include <QThread>
 #include <QTimer>
 
+#if QT_CONFIG(xcb)
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
+
 #include <cstdlib>
+#include <cstring>
+#include <ios>
 #include <unistd.h>
 
 #include "framework/Internal.h"
@@ -57,7 +64,7 @@ fs::path Sandbox::WriteFile(const fs::path& relative, const std::string& content
 void ResetRuntime() {
   auto& s = State();
   s.running.clear();
-  s.inputWindow = nullptr;
+  s.handlers.clear();
   RuntimeReleaseGlobals();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   s.app.reset();
@@ -198,6 +205,46 @@ bool Screenshot(Window& w, const fs::path& png) {
   top->ensurePolished();
   QCoreApplication::processEvents();
   return top->grab().save(QString::fromStdString(png.string()), "PNG");
+}
+
+std::ostream& operator<<(std::ostream& os, const MotifHints& h) {
+  const std::ios_base::fmtflags saved = os.flags();
+  os << std::hex << std::showbase << "flags " << h.flags << ", functions " << h.functions << ", decorations "
+     << h.decorations;
+  os.flags(saved);
+  return os;
+}
+
+std::optional<MotifHints> WindowManagerHints(Window& w) {
+#if QT_CONFIG(xcb)
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  QWidget* top = w.impl()->widget;
+  if (!x11 || !top->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+  xcb_connection_t* c = x11->connection();
+  static const char kName[] = "_MOTIF_WM_HINTS";
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof kName - 1, kName), nullptr);
+  if (!atom || atom->atom == XCB_ATOM_NONE) {
+    // No client has named the hints on this server yet, so no window carries them.
+    std::free(atom);
+    return std::nullopt;
+  }
+  // Asked over the program's own connection, so the server has every hint written before.
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, static_cast<xcb_window_t>(top->internalWinId()), atom->atom, atom->atom, 0, 5),
+      nullptr);
+  std::free(atom);
+  std::optional<MotifHints> hints;
+  if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 12) {
+    uint32_t v[3];
+    std::memcpy(v, xcb_get_property_value(reply), sizeof v);
+    hints = MotifHints{v[0], v[1], v[2]};
+  }
+  std::free(reply);
+  return hints;
+#else
+  (void)w;
+  return std::nullopt;
+#endif
 }
 
 }  // namespace fw::testing

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -94,5 +96,16 @@ QWidget* WidgetOf(RectControl& c);
 
 // Saves a picture of the window as it is drawn to a PNG file; true on success.
 bool Screenshot(Window& w, const std::filesystem::path& png);
+
+// The hints a window manager reads for a window's frame on X11 (_MOTIF_WM_HINTS):
+// which fields count, the functions it may offer and the decorations it may draw.
+struct MotifHints {
+  uint32_t flags = 0, functions = 0, decorations = 0;
+  bool operator==(const MotifHints&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const MotifHints& h);
+// The window's hints as the X server holds them now; nothing when the platform
+// is not X11, the window has no native window yet, or it carries no hints.
+std::optional<MotifHints> WindowManagerHints(Window& w);
 
 }  // namespace fw::testing

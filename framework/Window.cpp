@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "framework/Internal.h"
+#include "framework/WindowManagerHints.h"
 
 namespace fw::detail {
 
@@ -212,6 +213,8 @@ void Window::ApplyRecord(const WindowRecord& r) {
   if (r.MinimizeButton) flags |= Qt::WindowMinimizeButtonHint;
   if (r.MaximizeButton) flags |= Qt::WindowMaximizeButtonHint;
   w->setWindowFlags(flags);
+  // The flags cannot keep a window manager from drawing buttons the record has not.
+  fw::detail::ApplyWindowManagerHints(w, r);
   w->setWindowModality(r.Frame == 1 ? Qt::ApplicationModal : Qt::NonModal);
   w->setWindowTitle(QString::fromStdString(r.Title));
 

@@ -126,6 +126,7 @@ void Mac_Font_Install_Screen::PushButton2_Action(PushButton&) {
   using namespace FONT_Name_Set;
 
   PushButton2()->Enabled(false);
+  OfferWayOut(PushButton1());  // キャンセル stops the run while it copies
 
   int32_t n = 0;
   for (int32_t j = 0; j <= OTF_Font_Suu - 1; ++j) {
@@ -170,6 +171,10 @@ void Mac_Font_Install_Screen::PushButton2_Action(PushButton&) {
       copyGuard.Track(copy);
       // Taken before the copy: the disc may be gone by the time the copies are checked.
       const int64_t length = disc->Length();
+      if (length == 0) {
+        MsgBox(DiscMissing());  // an empty file is no font: nothing is placed
+        return;
+      }
       disc->CopyFileTo(temporaryFolder);
       if (WriteFailed(disc->LastErrorCode())) {
         copyGuard.Remove();

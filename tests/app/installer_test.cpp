@@ -90,10 +90,12 @@ TEST_F(StartUpTest, ShutDownReleasesTheMenuBarAndTheModuleGlobals) {
 class WholeRunTest : public AppFixture {
  protected:
   int Run(std::function<void()> driver) {
-    QTimer::singleShot(0, [this, driver] {
-      driverRan_ = true;
-      driver();
-    });
+    // As a user would: once start-up has put the splash on view, not in one of its yields.
+    ft::OnceWhen ready([] { return !ft::VisibleWindows().empty(); },
+                       [this, driver] {
+                         driverRan_ = true;
+                         driver();
+                       });
     return Installer::main();
   }
   bool driverRan_ = false;

@@ -1,8 +1,6 @@
 // The whole road of one run, as a user walks it: start-up, welcome, agreement,
 // selection, install, back to the selection, the finished screen, quit.
 
-#include <QTimer>
-
 #include <filesystem>
 #include <fstream>
 
@@ -41,7 +39,8 @@ TEST_F(RoadTest, FromStartUpToTheFinishedScreenWithOneVolumeDisc) {
 
   std::vector<std::string> steps;
   std::vector<std::string> upperBefore, lowerAfter;
-  QTimer::singleShot(0, [&] {
+  // As a user would: once start-up has put the splash on view, not in one of its yields.
+  ft::OnceWhen ready([] { return !ft::VisibleWindows().empty(); }, [&] {
     auto step = [&](const char* className, const char* name) {
       if (!ft::WaitUntil([&] { return Shown(className); }, 6s)) {
         steps.push_back(std::string("no ") + name);
