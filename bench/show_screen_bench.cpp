@@ -3,9 +3,12 @@
 // do at the least. The opening runs the installed-font scan: one listing of the
 // fonts folder, each item's name looked up among the volume's 15 fonts.
 //
-// Two kinds of folder: names that differ from every catalogue font's at the
-// first letter, and names as long as a catalogue font's that share all but
-// their last six letters with it, the hardest for any name comparison.
+// Three kinds of folder: names that differ from every catalogue font's at the
+// first letter; names as long as a catalogue font's that share all but their
+// last six letters with it, the hardest for a comparison from the front; and
+// names as long as a catalogue font's that end as it does ("-Bold.otf") and
+// differ in the middle, which a sieve on the length and the ending lets
+// through to the full comparison.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,7 +29,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Names { Distinct, SharedPrefix };
+enum class Names { Distinct, SharedPrefix, SharedEnding };
+
+const char* Describe(Names kind) {
+  switch (kind) {
+    case Names::Distinct: return "differ at the first letter";
+    case Names::SharedPrefix: return "share all but six letters";
+    case Names::SharedEnding: return "differ in six letters in the middle";
+  }
+  return "";
+}
 
 // The i-th filler name: never a catalogue font's installed name.
 std::string FillerName(Names kind, int i) {
@@ -37,7 +49,12 @@ std::string FillerName(Names kind, int i) {
   }
   const std::string stem = FONT_Name_Set::OTF_FileName(i % FONT_Name_Set::OTF_Font_Suu);
   std::snprintf(digits, sizeof digits, "%06d", i % 1000000);
-  return stem.substr(0, stem.size() - 6) + digits + ".otf";
+  if (kind == Names::SharedPrefix) return stem.substr(0, stem.size() - 6) + digits + ".otf";
+  // The six letters before the weight, so that the length and the last eight
+  // bytes stay the catalogue name's: "CaldusStd-Bold" gives "Cal000007-Bold".
+  const size_t weight = stem.rfind('-');
+  if (weight == std::string::npos || weight < 6) bench::Fail("no family of six letters before the weight: " + stem);
+  return stem.substr(0, weight - 6) + digits + stem.substr(weight) + ".otf";
 }
 
 // Adds empty files to the folder until it holds count of them.
@@ -107,8 +124,8 @@ int main() {
     std::printf("  per file growing from 100,000 to 300,000 files no more than readdir's (at most 1.3 x).\n");
 
     std::vector<std::string> goals;
-    for (Names kind : {Names::Distinct, Names::SharedPrefix}) {
-      const char* label = kind == Names::Distinct ? "differ at the first letter" : "share all but six letters";
+    for (Names kind : {Names::Distinct, Names::SharedPrefix, Names::SharedEnding}) {
+      const char* label = Describe(kind);
       std::printf("\n  File names that %s, e.g. \"%s\"\n", label, FillerName(kind, 7).c_str());
       std::printf("  %8s  %12s  %12s  %7s  %13s  %13s  %s\n", "files", "ours", "readdir", "ratio", "ours/file",
                   "readdir/file", "goal");

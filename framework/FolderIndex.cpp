@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -100,11 +101,19 @@ std::optional<std::string> Variant(const fs::path& folder, const std::string& na
   Indexes& all = All();
   std::lock_guard<std::mutex> lock(all.mutex);
   auto it = all.folders.find(folder);
-  if (it == all.folders.end() || !(it->second.stamp == *stamp)) {
+  const bool fresh = it == all.folders.end() || !(it->second.stamp == *stamp);
+  if (fresh) {
     if (it == all.folders.end() && all.folders.size() >= kFolders) all.folders.clear();
     it = all.folders.insert_or_assign(folder, List(folder, *stamp)).first;
   }
-  auto found = it->second.names.find(CaseFold::Folded(name));
+  const std::string key = CaseFold::Folded(name);
+  auto found = it->second.names.find(key);
+  if (found == it->second.names.end()) return std::nullopt;
+  struct stat st {};
+  if (fresh || ::lstat((folder / found->second.front()).c_str(), &st) == 0) return found->second.front();
+  // Gone behind the folder's back, within the same tick of its clock: list it again.
+  it->second = List(folder, *stamp);
+  found = it->second.names.find(key);
   if (found == it->second.names.end()) return std::nullopt;
   return found->second.front();
 }

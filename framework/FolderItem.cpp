@@ -152,11 +152,19 @@ void FolderItem::CopyFileTo(const Ref<FolderItem>& destination) {
   FolderItem& dest = *destination;  // nil raises
   lastError_ = kFileNoError;
   const fs::path destPath = dest.NativePath();
-  // A destination that is a symbolic link is the name to replace, never a folder to enter.
-  const bool intoFolder = fw::detail::OffThread([destPath] {
+  // A destination that is a symbolic link is the name to replace, never a
+  // folder to enter. A copy into the run's temporary folder is scratch that a
+  // power cut may lose: it need not wait for the disk.
+  struct Where {
+    bool intoFolder, scratch;
+  };
+  const Where where = fw::detail::OffThread([destPath, host = fw::detail::SharedHost()] {
     std::error_code ec;
-    return fs::is_directory(fs::symlink_status(destPath, ec));
+    const bool into = fs::is_directory(fs::symlink_status(destPath, ec));
+    const fs::path folder = fs::weakly_canonical(into ? destPath : destPath.parent_path(), ec);
+    return Where{into, folder == fs::weakly_canonical(host->TemporaryFolder(), ec)};
   });
+  const bool intoFolder = where.intoFolder;
   // The copy takes the name as the path spelled it: a name found in another
   // case is replaced by the copy, as on a disk that ignores case.
   const fs::path target =
@@ -166,6 +174,7 @@ void FolderItem::CopyFileTo(const Ref<FolderItem>& destination) {
   order.folder = target.parent_path();
   order.targetName = target.filename().string();
   if (!intoFolder && dest.SpelledName() != dest.Name()) order.replaced = dest.Name();
+  order.durable = !where.scratch;
   const std::string replaced = order.replaced;
   try {
     lastError_ = fw::detail::CopyFile(std::move(order));

@@ -27,20 +27,21 @@ class Picture {
 
 // Outcomes of the last file operation, kept on the item. For a copy they tell
 // whose fault a failure is: 101, 104, 107 and 108 are the source's (it cannot
-// be read as it stands); 102, 103, 105 and 109 the destination's (the copy
-// cannot be written there); 106 is neither.
+// be read as it stands); 102, 103, 105, 109 and 110 the destination's (the
+// copy cannot be written there); 106 is neither.
 enum FileError : int32_t {
   kFileNoError = 0,
   kFileNotFound = 101,       // the source (for a delete: the item) is not there
   kFileAccessDenied = 102,   // no permission to write at the destination, or to delete
   kFileDiskFull = 103,       // no room at the destination: found before writing, or a write ran out
   kFileIOError = 104,        // a read failed or the source's length changed during the copy; also
-                             // any failure that no other code names
+                             // any other failure that no code names
   kFileInTheWay = 105,       // something that cannot be replaced stands where the file should go
   kFileAbandoned = 106,      // the run was stopped while the copy went on
   kFileNotAFile = 107,       // the source is not a regular file: a folder, FIFO, device or socket
   kFileOffVolume = 108,      // the source, or a folder on its way, is a link that leaves its volume
   kFileNoFolder = 109,       // the destination's folder is not there
+  kFileWriteFailed = 110,    // a write, flush or naming at the destination failed (an I/O error there)
 };
 
 class FolderItem;
@@ -75,16 +76,22 @@ class FolderItem {
   // volume's folder without leaving it (a link that stays on the volume is
   // followed), and only as many bytes as it held when it was opened. Nothing
   // is written when the destination's file system lacks the room for it and a
-  // margin. The copy is written beside the target, unseen and locked, and put in
-  // place whole: linked straight to the name where nothing stands there,
-  // otherwise renamed over it, so a symbolic link standing there is replaced,
-  // never followed. Nothing is left behind when it fails; a part file left by a
-  // killed run is removed before the first copy into its folder. The work runs
-  // on a worker thread while this one yields, so a stalled drive never holds the
-  // windows; when the yield raises Abandoned the copy is given up (kFileAbandoned)
-  // and the exception goes on. The outcome is in LastErrorCode.
+  // margin (one that reports no size figures is not asked). The copy is
+  // written beside the target, unseen, and put in place whole: linked straight
+  // to the name where nothing stands there, otherwise renamed over it, so a
+  // symbolic link standing there is replaced, never followed. Its data is on
+  // the disk before it takes its name, and the name once this returns success;
+  // copies into the run's temporary folder skip both flushes. Nothing is left
+  // behind when it fails; a part file left by a killed run is removed before
+  // the first copy into its folder. When the destination was found under
+  // another case of its name, the destination item names the copy afterwards.
+  // The work runs on a worker thread while this one yields, so a stalled drive
+  // never holds the windows; when the yield raises Abandoned the copy is given
+  // up (kFileAbandoned), never placed, and the exception goes on. The outcome
+  // is in LastErrorCode.
   void CopyFileTo(const Ref<FolderItem>& destination);
   // Deletes the file, or the folder when empty. The outcome is in LastErrorCode.
+  // Like every look at the file system, it runs on a worker while this thread yields.
   void Delete();
   int32_t LastErrorCode() const { return lastError_; }
 

@@ -132,7 +132,8 @@ std::unique_ptr<Host> MakeDefaultHost() {
 }
 
 std::optional<std::optional<int32_t>> ParseSystemVersionSetting(const std::string& text) {
-  if (text == "none") return std::optional<int32_t>{};
+  // Made in place: a copy of an empty optional reads its unset value, as GCC sees it.
+  if (text == "none") return std::optional<std::optional<int32_t>>(std::in_place);
   std::string digits = text;
   if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits = digits.substr(2);
   if (digits.empty() || digits.size() > 8) return std::nullopt;

@@ -1,7 +1,6 @@
 #include "framework/TemporaryFolder.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <string>
@@ -13,15 +12,26 @@ namespace fs = std::filesystem;
 
 namespace fw::detail {
 
+LockedTemporary::~LockedTemporary() {
+  int parent = ::open(dir.native.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent >= 0) {
+    RemoveLeftover(parent, Leftover::TemporaryFolder, dir.native.filename().string());
+    ::close(parent);
+  }
+  if (lock >= 0) ::close(lock);
+}
+
 std::unique_ptr<LockedTemporary> MakeTemporary(const fs::path& parent) {
   std::error_code ec;
   fs::create_directories(parent, ec);
-  SweepTemporaries(parent);
-  auto temp = std::make_unique<LockedTemporary>(QString::fromStdString((parent / (std::string(kTemporaryPrefix) + "XXXXXX")).string()));
-  if (!temp->dir.isValid()) return nullptr;
-  temp->lock = ::open(temp->dir.path().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (temp->lock >= 0) ::flock(temp->lock, LOCK_EX);
-  return temp;
+  int folder = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return nullptr;
+  Sweep(folder, Leftover::TemporaryFolder);
+  std::string name;
+  const int lock = MakeLeftover(folder, Leftover::TemporaryFolder, std::string(), name);
+  ::close(folder);
+  if (lock < 0) return nullptr;
+  return std::make_unique<LockedTemporary>(parent / name, lock);
 }
 
 }  // namespace fw::detail

@@ -1,22 +1,27 @@
 #pragma once
 // A run's private temporary folder.
 
-#include <QTemporaryDir>
+#include <QString>
 
 #include <filesystem>
 #include <memory>
 
 namespace fw::detail {
 
-// A run's temporary folder, locked for as long as the run lives so that a
-// later run can tell it from one left by a run that was killed.
+// A run's temporary folder, named for its run and locked for as long as the
+// run lives, so that a later run can tell it from one left by a run that was
+// killed. Removed with what it holds when it goes.
 struct LockedTemporary {
-  explicit LockedTemporary(const QString& pattern) : dir(pattern) {}
-  ~LockedTemporary() {
-    dir.remove();
-    if (lock >= 0) ::close(lock);
-  }
-  QTemporaryDir dir;
+  LockedTemporary(std::filesystem::path folder, int lock) : dir{std::move(folder)}, lock(lock) {}
+  ~LockedTemporary();
+  LockedTemporary(const LockedTemporary&) = delete;
+  LockedTemporary& operator=(const LockedTemporary&) = delete;
+
+  // Where the folder is; path() as the hosts ask for it.
+  struct Folder {
+    std::filesystem::path native;
+    QString path() const { return QString::fromStdString(native.string()); }
+  } dir;
   int lock = -1;
 };
 

@@ -49,7 +49,11 @@ Pool& ThePool() {
   return *pool;
 }
 
+// Set on the workers: work that a worker's work asks for runs right there.
+thread_local bool t_onWorker = false;
+
 void Serve(WorkerThread* w) {
+  t_onWorker = true;
   for (;;) {
     std::shared_ptr<Task> task;
     for (const auto until = Clock::now() + kSpin; !w->pending.load(std::memory_order_acquire) && Clock::now() < until;)
@@ -101,6 +105,10 @@ WorkerThread* TakeWorker() {
 }  // namespace
 
 void OffThread(std::function<void()> work, std::chrono::milliseconds grace) {
+  if (t_onWorker) {
+    work();
+    return;
+  }
   WorkerThread* w = TakeWorker();
   if (!w) {
     work();  // no thread to be had: better late than not at all

@@ -70,7 +70,8 @@ class TemporaryCopy {
 // The copy could not be written where it goes (no room, no permission,
 // something in the way): the fault is not the disc's.
 bool WriteFailed(int32_t code) {
-  return code == kFileAccessDenied || code == kFileDiskFull || code == kFileInTheWay || code == kFileNoFolder;
+  return code == kFileAccessDenied || code == kFileDiskFull || code == kFileInTheWay || code == kFileNoFolder ||
+         code == kFileWriteFailed;
 }
 
 // The file stands at the item, whole.

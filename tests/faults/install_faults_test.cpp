@@ -207,12 +207,12 @@ INSTANTIATE_TEST_SUITE_P(Faults, FontsFolderFullTest,
                          });
 
 // ---------------------------------------------------------------------------
-// A disc file that is no plain file on its volume: a link that leads off the
-// volume (itself, or through a folder), a FIFO, a device node. Nothing is read
-// from it, the run stops with the disc message and the fonts folder stays as it
-// was; a link that stays on the volume is followed.
+// A disc file that is no font file on its volume: a link that leads off the
+// volume (itself, or through a folder), a FIFO, a device node, an empty file.
+// Nothing is read from it, the run stops with the disc message and the fonts
+// folder stays as it was; a link that stays on the volume is followed.
 
-enum class Odd { LinkOffTheVolume, LinkThroughAFolderOffTheVolume, LinkOnTheVolume, Fifo, DeviceNode };
+enum class Odd { LinkOffTheVolume, LinkThroughAFolderOffTheVolume, LinkOnTheVolume, Fifo, DeviceNode, Empty };
 
 struct OddCase {
   const char* label;
@@ -245,6 +245,7 @@ TEST_P(OddDiscFileTest, IsReadOnlyWhenItIsAFileOnTheVolume) {
     case Odd::DeviceNode:
       if (::mknod(file.c_str(), S_IFCHR | 0644, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod: " << std::strerror(errno);
       break;
+    case Odd::Empty: sandbox_.WriteFile(fs::relative(file, sandbox_.Root()), ""); break;
   }
 
   fw::testing::Click(*screen.PushButton2());
@@ -268,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OddCase{"LinkOffTheVolume", Odd::LinkOffTheVolume},
                       OddCase{"LinkThroughAFolderOffTheVolume", Odd::LinkThroughAFolderOffTheVolume},
                       OddCase{"LinkOnTheVolume", Odd::LinkOnTheVolume}, OddCase{"Fifo", Odd::Fifo},
-                      OddCase{"DeviceNode", Odd::DeviceNode}),
+                      OddCase{"DeviceNode", Odd::DeviceNode}, OddCase{"Empty", Odd::Empty}),
     [](const ::testing::TestParamInfo<OddCase>& info) { return info.param.label; });
 
 // ---------------------------------------------------------------------------

@@ -161,7 +161,7 @@ kill_lane() {
 }
 
 kills() {
-  local base=$WORK/lanes lanes=${LANES:-5} total=${KILLS:-50} lane pids=() left folders_left parts=0 folders=0
+  local base=$WORK/lanes lanes=${LANES:-5} total=${KILLS:-50} lane i pids=() left folders_left parts=0 folders=0
   mkdir -p "$base"
   if [ "$mode" = kills-named ]; then
     mkdir -p "$WORK/backing"
@@ -183,9 +183,10 @@ kills() {
     kill_lane "$lane" $(((total + lane) / lanes)) "$base/$lane" &
     pids+=($!)
   done
-  for pid in "${pids[@]}"; do
-    if ! wait "$pid"; then
-      kill -KILL "${pids[@]}" 2>/dev/null || true  # their X servers and programs go with them
+  for ((i = 0; i < ${#pids[@]}; i++)); do
+    if ! wait "${pids[i]}"; then
+      # Only the lanes not waited for yet: the number of one reaped may name another test's process now.
+      kill -KILL "${pids[@]:i+1}" 2>/dev/null || true  # their X servers and programs go with them
       fail "a lane of kills failed"
     fi
   done

@@ -1,6 +1,7 @@
-// The selection screen over a fonts folder that holds what a real one may:
-// names that are not UTF-8, names as long as the file system allows, folders
-// that cannot be read. The screen must open and sort the catalogue as usual.
+// The selection and install screens over a fonts folder that holds what a
+// real one may: names that are not UTF-8, names as long as the file system
+// allows, folders that cannot be read, broken fonts under another case of a
+// font's name. The screens must list and install the catalogue as usual.
 
 #include <fcntl.h>
 #include <sys/fsuid.h>
@@ -8,27 +9,33 @@
 #include <unistd.h>
 
 #include "fault_fixture.h"
+#include "framework/Worker.h"
 
 namespace {
 
 using namespace faults;
 
-// While it lives, this thread reaches files as an ordinary user would, so that
-// a folder of mode 000 is unreadable even when the tests run as root.
+// While it lives, this thread and the worker that does its file-system calls
+// reach files as an ordinary user would, so that a folder of mode 000 is
+// unreadable even when the tests run as root. Calls made one after another
+// are all served by that one worker.
 class AsOrdinaryUser {
  public:
-  AsOrdinaryUser() {
-    if (::geteuid() == 0) {
-      ::setfsgid(65534);
-      ::setfsuid(65534);
-    }
+  AsOrdinaryUser() { Become(65534); }
+  ~AsOrdinaryUser() { Become(0); }
+
+ private:
+  static void Become(unsigned id) {
+    if (::geteuid() != 0) return;
+    const auto become = [id] {
+      ::setfsgid(id);
+      ::setfsuid(id);
+    };
+    become();
+    fw::detail::OffThread(become);
   }
-  ~AsOrdinaryUser() {
-    if (::geteuid() == 0) {
-      ::setfsuid(0);
-      ::setfsgid(0);
-    }
-  }
+
+ public:
   AsOrdinaryUser(const AsOrdinaryUser&) = delete;
   AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
 };
@@ -102,5 +109,33 @@ TEST_F(OddFontsFolderTest, OpensAndListsTheCatalogue) {
   EXPECT_TRUE(show.PushButton1()->Enabled());
   EXPECT_EQ(FONT_Name_Set::OTF_SelectFileName(0), kFiles[1]);
 }
+
+// A broken font under another case of a chosen font's name: the selection
+// screen offers the font, and the install replaces the broken one and goes on
+// to the fonts after it.
+enum class Broken { Empty, DanglingLink };
+
+class BrokenVariantTest : public FaultFixture, public ::testing::WithParamInterface<Broken> {};
+
+TEST_P(BrokenVariantTest, IsReplacedAndTheRunGoesOn) {
+  MountVolume3();
+  const fs::path variant = Fonts() / "TOVREKSTD-LIGHT.OTF";
+  if (GetParam() == Broken::Empty) sandbox_.WriteFile(fs::relative(variant, sandbox_.Root()), "");
+  else fs::create_symlink("nowhere.otf", variant);
+
+  auto& install = OpenInstall({0, 1, 2});
+  EXPECT_EQ(Rows(*install.Listbox1()), (std::vector<std::string>{kNames[0], kNames[1], kNames[2]}));
+  fw::testing::Click(*install.PushButton2());
+
+  EXPECT_EQ(install.Label1()->Text(), kDone);
+  EXPECT_EQ(Names(Fonts()), Otf({kFiles[0], kFiles[1], kFiles[2]}));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Whole(kFiles[i], Fonts())) << kFiles[i];
+  EXPECT_TRUE(sandbox_.Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, BrokenVariantTest, ::testing::Values(Broken::Empty, Broken::DanglingLink),
+                         [](const ::testing::TestParamInfo<Broken>& info) {
+                           return info.param == Broken::Empty ? "Empty" : "DanglingLink";
+                         });
 
 }  // namespace

@@ -1,12 +1,6 @@
 // Classic paths resolved on a throw-away startup volume.
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <csignal>
-#include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +143,31 @@ TEST_F(FilesTest, AStandInFolderKeepsItsClassicPathAndIsMadeOnlyForWhatGoesInsid
   EXPECT_EQ(again->Item(1)->AbsolutePath(), "Macintosh HD:Library:Fonts:Font-Light.otf");
   EXPECT_EQ(Volume(0)->Child("Library")->Child("Fonts")->NativePath(), fonts);
   EXPECT_EQ(GetFolderItem("Macintosh HD:Library:")->NativePath(), sandbox.Root() / "Library");
+}
+
+// A case variant is found from one listing of its folder, kept true as this
+// run's copies change the folder, and listed again once others changed it.
+TEST_F(FilesTest, CaseVariantsFollowTheFolderAsItChanges) {
+  const fs::path fonts = sandbox.Root() / "Library/Fonts";
+  sandbox.WriteFile("Library/Fonts/FONT-LIGHT.OTF", "");
+  Ref<FolderItem> onVariant = GetFolderItem("Macintosh HD:Library:Fonts:Font-Light.otf");
+  EXPECT_EQ(onVariant->Name(), "FONT-LIGHT.OTF");
+
+  // This run's copy replaces the variant, and the item names what it placed.
+  GetFolderItem("DISC:fonts:vol3:Font-Light")->CopyFileTo(onVariant);
+  EXPECT_EQ(onVariant->Name(), "Font-Light.otf");
+  EXPECT_EQ(onVariant->Length(), 6);
+  EXPECT_EQ(Names(fonts), std::vector<std::string>{"Font-Light.otf"});
+  EXPECT_EQ(GetFolderItem("Macintosh HD:Library:Fonts:FONT-light.OTF")->Name(), "Font-Light.otf");
+
+  // Others' changes: a variant made, then one removed.
+  EXPECT_EQ(GetFolderItem("Macintosh HD:Library:Fonts:other.otf")->Name(), "other.otf");
+  std::this_thread::sleep_for(20ms);  // past the folder's last change, as the file system dates it
+  sandbox.WriteFile("Library/Fonts/OTHER.OTF", "x");
+  EXPECT_EQ(GetFolderItem("Macintosh HD:Library:Fonts:other.otf")->Name(), "OTHER.OTF");
+  std::this_thread::sleep_for(20ms);
+  fs::remove(fonts / "OTHER.OTF");
+  EXPECT_EQ(GetFolderItem("Macintosh HD:Library:Fonts:other.otf")->Name(), "other.otf");
 }
 
 }  // namespace

@@ -243,8 +243,8 @@ TEST_F(FontInstallScreenTest, AFontsFolderThatGoesAfterTheFirstFontStopsTheSecon
   auto& screen = OpenSelecting({0, 2});
   MakeLarge(kFiles[2]);
   const fs::path gone = sandbox_.Root() / "Library" / "Fonts-gone";
-  // Once the second font is on its way: the first one's checks are over by then.
-  fw::testing::OnceWhen timer([&] { return fs::exists(Fonts() / (kFiles[0] + ".otf")) && WritingInto(Temporary()); },
+  // Once the bar moves on to the second font: the first one is done by then.
+  fw::testing::OnceWhen timer([&] { return screen.ProgressBar1()->Value() > Share(2); },
                               [&] { fs::rename(Fonts(), gone); });
 
   fw::testing::Click(*screen.PushButton2());

@@ -190,6 +190,38 @@ TEST_F(AgreementTest, AcceptWithNoDiscOpensTheEmptySelectionAndHidesTheAgreement
   EXPECT_FALSE(Target_Folder::g_install);
 }
 
+// 同意する runs the disc scan, which yields: a second click on it, or on
+// 同意しない, while it scans is dropped, and the selection screen stands alone.
+struct ClickDuringTheScan {
+  const char* label;
+  Ref<PushButton> (Mac_Licence_Screen::*button)() const;
+};
+
+void PrintTo(const ClickDuringTheScan& c, std::ostream* os) { *os << c.label; }
+
+class AcceptScanTest : public ScreensFixture, public ::testing::WithParamInterface<ClickDuringTheScan> {};
+
+TEST_P(AcceptScanTest, DropsClicksOnTheAgreement) {
+  OS_Check::OS_Check();
+  ft::SetYieldInterval(0ms);
+  class Mac_Licence_Screen& agreement = Mac_Licence_Screen();
+  bool clicked = false;
+  ft::OnceWhen duringTheScan([] { return !INI::CD_Title(1).empty(); }, [&] {
+    clicked = true;
+    ft::Click(*(agreement.*GetParam().button)());
+  });
+  ft::Click(*agreement.PushButton1());
+  ASSERT_TRUE(clicked);
+  ft::Pump(20ms);
+  EXPECT_EQ(VisibleNames(), Names{Mac_Font_Show_Screen::kClassName});
+  EXPECT_FALSE(IsLive(Mac_Cansel_Screen::kClassName));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, AcceptScanTest,
+                         ::testing::Values(ClickDuringTheScan{"AcceptAgain", &Mac_Licence_Screen::PushButton1},
+                                           ClickDuringTheScan{"Decline", &Mac_Licence_Screen::PushButton2}),
+                         [](const ::testing::TestParamInfo<ClickDuringTheScan>& info) { return info.param.label; });
+
 // The buttons that end the run.
 struct QuitButton {
   const char* name;
