@@ -1,6 +1,8 @@
 #include "framework/MountTable.h"
 
+#include <fcntl.h>
 #include <libmount.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <map>
@@ -70,14 +72,21 @@ std::optional<fs::path> VolumeInMountTable(const std::string& name, const fs::pa
       std::error_code ec;
       if (auto l = labels->find(fs::weakly_canonical(source, ec)); l != labels->end()) names[1] = l->second;
     }
+    bool exact = false;
+    const std::string* variant = nullptr;  // the least of its names that match only ignoring case
     for (const std::string& n : names) {
       if (n.empty()) continue;
-      if (n == name) return fs::path(target);
-      if (CaseFold::Same(n, name) && (!folded || n < foldedName)) {
-        folded = fs::path(target);
-        foldedName = n;
-      }
+      if (n == name) exact = true;
+      else if (CaseFold::Same(n, name) && (!variant || n < *variant)) variant = &n;
     }
+    if (!exact && !(variant && (!folded || *variant < foldedName))) continue;
+    // A mount this user may not enter stands for nothing, and the next one is tried: root is
+    // refused a user's FUSE mount made without allow_other. The kernel is asked, as it alone
+    // knows; for a FUSE mount that may wait on its server.
+    if (::faccessat(AT_FDCWD, target, X_OK, AT_EACCESS) != 0) continue;
+    if (exact) return fs::path(target);
+    folded = fs::path(target);
+    foldedName = *variant;
   }
   return folded;
 }

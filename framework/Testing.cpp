@@ -247,4 +247,87 @@ std::optional<MotifHints> WindowManagerHints(Window& w) {
 #endif
 }
 
+#if QT_CONFIG(xcb)
+
+namespace {
+
+xcb_connection_t* X11Connection() {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+// XCB_ATOM_NONE when no client has named the atom on this server yet, so that
+// no window can carry it.
+xcb_atom_t ExistingAtom(xcb_connection_t* c, const std::string& name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 1, static_cast<uint16_t>(name.size()), name.data()), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  std::free(reply);
+  return atom;
+}
+
+// The property's value when it has the type and format asked for.
+std::optional<std::string> PropertyBytes(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                                         xcb_atom_t type, uint8_t format) {
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1024), nullptr);
+  std::optional<std::string> bytes;
+  if (reply && reply->type == type && reply->format == format)
+    bytes.emplace(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+  std::free(reply);
+  return bytes;
+}
+
+}  // namespace
+
+#endif
+
+std::optional<std::vector<std::string>> WindowAtoms(Window& w, const std::string& property) {
+#if QT_CONFIG(xcb)
+  xcb_connection_t* c = X11Connection();
+  QWidget* top = w.impl()->widget;
+  if (!c || !top->testAttribute(Qt::WA_WState_Created)) return std::nullopt;
+  const xcb_atom_t name = ExistingAtom(c, property);
+  if (name == XCB_ATOM_NONE) return std::nullopt;
+  std::optional<std::string> bytes =
+      PropertyBytes(c, static_cast<xcb_window_t>(top->internalWinId()), name, XCB_ATOM_ATOM, 32);
+  if (!bytes) return std::nullopt;
+  std::vector<xcb_atom_t> atoms(bytes->size() / sizeof(xcb_atom_t));
+  std::memcpy(atoms.data(), bytes->data(), atoms.size() * sizeof(xcb_atom_t));
+  // All asked for at once, then all answers read: one round trip, not one per atom.
+  std::vector<xcb_get_atom_name_cookie_t> cookies;
+  for (xcb_atom_t a : atoms) cookies.push_back(xcb_get_atom_name(c, a));
+  std::vector<std::string> names;
+  for (xcb_get_atom_name_cookie_t cookie : cookies) {
+    xcb_get_atom_name_reply_t* reply = xcb_get_atom_name_reply(c, cookie, nullptr);
+    if (reply) names.emplace_back(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
+    std::free(reply);
+  }
+  return names;
+#else
+  (void)w;
+  (void)property;
+  return std::nullopt;
+#endif
+}
+
+std::string WindowManagerName() {
+#if QT_CONFIG(xcb)
+  xcb_connection_t* c = X11Connection();
+  if (!c) return {};
+  const xcb_atom_t check = ExistingAtom(c, "_NET_SUPPORTING_WM_CHECK");
+  const xcb_atom_t name = ExistingAtom(c, "_NET_WM_NAME");
+  const xcb_atom_t utf8 = ExistingAtom(c, "UTF8_STRING");
+  if (check == XCB_ATOM_NONE || name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE) return {};
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  std::optional<std::string> wm = PropertyBytes(c, root, check, XCB_ATOM_WINDOW, 32);
+  if (!wm || wm->size() < sizeof(xcb_window_t)) return {};
+  xcb_window_t window;
+  std::memcpy(&window, wm->data(), sizeof window);
+  return PropertyBytes(c, window, name, utf8, 8).value_or(std::string());
+#else
+  return {};
+#endif
+}
+
 }  // namespace fw::testing

@@ -107,5 +107,13 @@ std::ostream& operator<<(std::ostream& os, const MotifHints& h);
 // The window's hints as the X server holds them now; nothing when the platform
 // is not X11, the window has no native window yet, or it carries no hints.
 std::optional<MotifHints> WindowManagerHints(Window& w);
+// The names in one of the window's atom-list properties as the X server holds
+// them now, such as WM_PROTOCOLS, or _NET_WM_ALLOWED_ACTIONS, which the window
+// manager writes; nothing when the platform is not X11, the window has no
+// native window yet, or it carries no such property.
+std::optional<std::vector<std::string>> WindowAtoms(Window& w, const std::string& property);
+// The name the running window manager gives itself on X11 (the _NET_WM_NAME of
+// its _NET_SUPPORTING_WM_CHECK window); empty when none runs.
+std::string WindowManagerName();
 
 }  // namespace fw::testing

@@ -1,8 +1,15 @@
 // The window manager's hints of a window on X11: the Motif hints, which name
 // both the functions the window manager may offer and the decorations it may
 // draw. Qt writes them as well, but for a window with a title and no buttons
-// it names only the functions, and a window manager then draws its default
-// buttons, which do nothing; so the hints are written here, after Qt's.
+// it names only the functions, and a window manager that follows the hints
+// then draws its default buttons, which do nothing; so the hints are written
+// here, after Qt's.
+//
+// Openbox takes no button away for these hints, and no other hint a titled
+// dialog may carry takes minimise or close away there either. Its close then
+// asks the window, which refuses where the record has no close box; that is
+// why WM_PROTOCOLS keeps Qt's WM_DELETE_WINDOW: without it openbox keeps its close
+// button all the same and kills the program through it.
 
 #include "framework/WindowManagerHints.h"
 
@@ -17,7 +24,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "framework/Records.h"
 

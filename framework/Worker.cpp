@@ -1,8 +1,11 @@
 #include "framework/Worker.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -54,6 +57,12 @@ thread_local bool t_onWorker = false;
 
 void Serve(WorkerThread* w) {
   t_onWorker = true;
+  // The quit signals go to the window's thread: a worker may sit in a wait
+  // that no signal breaks, and a handler there would never run.
+  sigset_t quits;
+  sigemptyset(&quits);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&quits, sig);
+  ::pthread_sigmask(SIG_BLOCK, &quits, nullptr);
   for (;;) {
     std::shared_ptr<Task> task;
     for (const auto until = Clock::now() + kSpin; !w->pending.load(std::memory_order_acquire) && Clock::now() < until;)

@@ -84,7 +84,11 @@ x_start() {
   # starts its server at a time. The server itself does not hold the lock.
   exec 9>"${TMPDIR:-/tmp}/otf-e2e-xvfb.lock"
   flock 9
-  setpriv --pdeathsig KILL Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 \
+  # -noreset: by default the server resets itself each time its last client
+  # leaves (xdpyinfo below, each xdotool, a killed run of the program) and drops
+  # every connection still being set up then, so a program starting at that
+  # moment ends with "no display found".
+  setpriv --pdeathsig KILL Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 \
     3>"$fdfile" 9>&- >"$xlog" 2>&1 &
   XVFB_PID=$!
   local end=$((SECONDS + $(_limit 15)))

@@ -30,6 +30,9 @@ program=${2:?program}
 make_demo=${3:?make-demo script}
 row=${mode%-*}
 kind=${mode##*-}
+# A sanitizer build's leak check at exit stops every thread first, and one that
+# waits on a dead drive never stops: the check would hold the exit.
+[ "$kind" != dead ] || export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 skip() {
   echo "SKIP: $*" >&2
