@@ -281,10 +281,9 @@ is_font() {
 # The heights of the screens' contents (the window adds its menu bar above).
 readonly WELCOME_H=429 LICENCE_H=430 SELECT_H=428 INSTALL_H=325 THANKS_H=428 NOTICE_H=280
 
-# From the start of the program to the font selection screen: the splash, the
-# welcome screen's "次へ" and the agreement's "同意する". Prints the selection
-# screen's window id.
-walk_to_selection() {
+# From the start of the program to the agreement screen: the splash and the
+# welcome screen's "次へ". Prints the agreement screen's window id.
+walk_to_licence() {
   local splash welcome licence
   splash=$(win_wait "OpenType")
   welcome=$(win_wait "OpenType Font" $((E2E_WAIT + 5)))
@@ -292,6 +291,14 @@ walk_to_selection() {
   press "$welcome" "$WELCOME_H" 471 379 89 20        # 次へ
   licence=$(win_wait "フォントソフトウェア使用許諾契約書")
   win_wait_gone "$welcome" "the welcome screen"
+  echo "$licence"
+}
+
+# From the start of the program to the font selection screen: on from the
+# agreement with "同意する". Prints the selection screen's window id.
+walk_to_selection() {
+  local licence
+  licence=$(walk_to_licence)
   press "$licence" "$LICENCE_H" 476 386 89 20        # 同意する
   win_wait "インストールするフォントの一覧"
   win_wait_gone "$licence" "the agreement screen"

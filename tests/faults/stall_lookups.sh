@@ -143,18 +143,6 @@ main_ended() {
 
 ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
 
-# From the start of the program to the agreement screen; prints its window id.
-walk_to_licence() {
-  local splash welcome licence
-  splash=$(win_wait "OpenType")
-  welcome=$(win_wait "OpenType Font" $((E2E_WAIT + 5)))
-  win_wait_gone "$splash" "the splash window"
-  press "$welcome" "$WELCOME_H" 471 379 89 20        # 次へ
-  licence=$(win_wait "フォントソフトウェア使用許諾契約書")
-  win_wait_gone "$welcome" "the welcome screen"
-  echo "$licence"
-}
-
 # Waits for the stall to begin, and for a thread of the program to wait for it.
 wait_stall() {
   local pid=$1 end=$((SECONDS + $(_limit 10)))

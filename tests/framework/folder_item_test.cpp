@@ -1,11 +1,6 @@
 // Folder items: the special folders, listings, deletion and pictures.
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <csignal>
+#include <chrono>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -15,15 +10,11 @@
 #include "tests/support/helpers.h"
 
 namespace fs = std::filesystem;
-namespace ft = fw::testing;
 using namespace std::chrono_literals;
 
 namespace {
 
 using files_test::FilesTest;
-
-using test_support::Contents;
-using test_support::Names;
 
 TEST_F(FilesTest, VolumeZeroAndTheTemporaryFolder) {
   EXPECT_EQ(Volume(0)->AbsolutePath(), "Macintosh HD:");
