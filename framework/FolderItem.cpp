@@ -8,6 +8,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 
 #include "framework/Copy.h"
@@ -19,10 +20,12 @@ namespace fs = std::filesystem;
 
 struct FolderItem::Listing {
   std::shared_ptr<const Components> folder;  // the listed folder's own components
-  // The items, made as the folder is read, all in one block that lives as long
-  // as the listing or any item handed out of it.
-  std::shared_ptr<std::vector<FolderItem>> block;
-  mutable std::vector<Ref<FolderItem>> items;  // handed out on first ask, then kept
+  // The names as the folder was read, each followed by a NUL, and where each
+  // begins. The items are made only when asked for: a caller that looks at
+  // the names of many makes few.
+  std::string names;
+  std::vector<uint32_t> starts;
+  mutable std::vector<Ref<FolderItem>> items;  // made on first ask, then kept
 };
 
 FolderItem::FolderItem(std::string volumeName, fs::path volumeFolder, std::vector<std::string> components)
@@ -104,32 +107,32 @@ int64_t FolderItem::Length() const {
 void FolderItem::ListOnce() const {
   if (listing_) return;
   auto components = std::make_shared<const Components>(AllComponents());
-  listing_ = fw::detail::OffThread([volume = volume_, components, path = NativePath()] {
+  listing_ = fw::detail::OffThread([components, path = NativePath()] {
     auto listing = std::make_shared<Listing>();
-    Listing& made = *listing;
-    made.folder = components;
-    made.block = std::make_shared<std::vector<FolderItem>>();
-    std::vector<FolderItem>& block = *made.block;
-    // An unreadable folder, or one that is not there, lists nothing. The names
-    // come first, so that the block is made once at its size.
-    std::vector<std::string> names;
+    listing->folder = components;
+    // An unreadable folder, or one that is not there, lists nothing.
     if (DIR* dir = ::opendir(path.c_str())) {
       while (const dirent* e = ::readdir(dir)) {
         if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
-        names.emplace_back(e->d_name);
+        listing->starts.push_back(static_cast<uint32_t>(listing->names.size()));
+        listing->names.append(e->d_name, std::strlen(e->d_name) + 1);
       }
       ::closedir(dir);
     }
-    block.reserve(names.size());
-    for (std::string& name : names) block.emplace_back(Key{}, volume, components, std::move(name));
-    made.items.resize(block.size());
+    listing->items.resize(listing->starts.size());
     return std::shared_ptr<const Listing>(std::move(listing));
   });
 }
 
 int32_t FolderItem::Count() const {
   ListOnce();
-  return static_cast<int32_t>(listing_->items.size());
+  return static_cast<int32_t>(listing_->starts.size());
+}
+
+std::string_view FolderItem::ItemName(int32_t k) const {
+  ListOnce();
+  if (k < 1 || k > static_cast<int32_t>(listing_->starts.size())) return {};
+  return std::string_view(listing_->names.data() + listing_->starts[static_cast<size_t>(k - 1)]);
 }
 
 const Ref<FolderItem>& FolderItem::Item(int32_t k) const {
@@ -138,7 +141,7 @@ const Ref<FolderItem>& FolderItem::Item(int32_t k) const {
   if (k < 1 || k > static_cast<int32_t>(listing_->items.size())) return nil;
   Ref<FolderItem>& item = listing_->items[static_cast<size_t>(k - 1)];
   if (!item)
-    item = Ref<FolderItem>(std::shared_ptr<FolderItem>(listing_->block, &(*listing_->block)[static_cast<size_t>(k - 1)]));
+    item = Ref<FolderItem>(std::make_shared<FolderItem>(Key{}, volume_, listing_->folder, std::string(ItemName(k))));
   return item;
 }
 

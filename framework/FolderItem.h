@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/Ref.h"
@@ -64,10 +65,13 @@ class FolderItem {
   int64_t Length() const;   // size in bytes of a file; 0 when none
 
   // The items directly in this folder, counted from 1, in the order the file
-  // system lists them. The folder is listed once, on the first call of either,
-  // and that list is kept.
+  // system lists them. The folder is listed once, on the first call of any of
+  // these, and that list is kept.
   int32_t Count() const;
   const Ref<FolderItem>& Item(int32_t k) const;  // nil outside 1 to Count
+  // The name of Item(k) without making the item (empty outside 1 to Count);
+  // it lasts as long as this item.
+  std::string_view ItemName(int32_t k) const;
   Ref<FolderItem> Child(const std::string& name) const;  // nil when the name cannot be a component
 
   // Copies this file into the destination folder under this file's name, or,

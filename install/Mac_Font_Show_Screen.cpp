@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/FONT_Name_Set.h"
@@ -99,12 +100,12 @@ void Mac_Font_Show_Screen::Event_Open() {
 
   // A folder that cannot be named counts as empty: every font is still to install.
   for (int32_t k = 1; !wanted.empty() && !folder.IsNil() && k <= folder->Count(); ++k) {
-    const Ref<FolderItem>& item = folder->Item(k);
-    const std::string& name = item->Name();
+    // The item itself is made only for a name that matches.
+    const std::string_view name = folder->ItemName(k);
     const CaseFold::Key key = CaseFold::KeyOf(name);
     for (size_t j = 0; j < wanted.size(); ++j) {
       // Length follows links and is 0 for anything but a regular file.
-      if (wanted[j].key == key && !found[j] && CaseFold::Same(name, wanted[j].name) && item->Length() > 0)
+      if (wanted[j].key == key && !found[j] && CaseFold::Same(name, wanted[j].name) && folder->Item(k)->Length() > 0)
         found[j] = true;
     }
     Yield();
