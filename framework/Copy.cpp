@@ -18,6 +18,7 @@
 #include <set>
 #include <string_view>
 
+#include "framework/FolderIndex.h"
 #include "framework/FolderItem.h"
 #include "framework/Leftovers.h"
 #include "framework/Worker.h"
@@ -261,6 +262,7 @@ int32_t CopyJob::Transfer() {
   }
   if (result != kFileNoError) return result;
   if (!replaced.empty()) ::unlinkat(folderFd, replaced.c_str(), 0);
+  FolderIndex::Placed(folder, targetName, replaced);
   // The new name, and the old one's going, reach the disk too.
   if (durable && ::fsync(folderFd) != 0) return WriteError(errno);
   return kFileNoError;

@@ -178,18 +178,14 @@ void FolderItem::CopyFileTo(const Ref<FolderItem>& destination) {
   order.targetName = target.filename().string();
   if (!intoFolder && dest.SpelledName() != dest.Name()) order.replaced = dest.Name();
   order.durable = !where.scratch;
-  const std::string replaced = order.replaced;
+  const bool replaces = !order.replaced.empty();
   try {
     lastError_ = fw::detail::CopyFile(std::move(order));
   } catch (...) {
     lastError_ = kFileAbandoned;
     throw;
   }
-  if (lastError_ != kFileNoError) return;
-  fw::detail::OffThread([folder = target.parent_path(), name = target.filename().string(), replaced] {
-    fw::detail::FolderIndex::Placed(folder, name, replaced);
-  });
-  if (!replaced.empty()) {
+  if (lastError_ == kFileNoError && replaces) {
     // The item now names what the copy placed, as it would on a disk that ignores case.
     dest.name_ = dest.spelled_;
     dest.spelled_.clear();

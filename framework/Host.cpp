@@ -28,7 +28,6 @@ bool HasDisplay() {
   QString platform = QGuiApplication::platformName();
   return QApplication::instance() && platform != "offscreen" && platform != "minimal";
 }
-
 }  // namespace
 
 void ShowRealMessage(const std::string& text) {
@@ -100,7 +99,7 @@ std::optional<fs::path> FolderHost::MountedVolume(const std::string& name) const
 
 fs::path FolderHost::TemporaryFolder() {
   if (!temp_->dir) temp_->dir = MakeTemporary(root_ / "tmp");
-  return temp_->dir ? fs::path(temp_->dir->dir.path().toStdString()) : fs::path();
+  return temp_->dir ? temp_->dir->folder : fs::path();
 }
 
 void FolderHost::RemoveTemporaryFolder() { temp_->dir.reset(); }

@@ -84,7 +84,7 @@ class MachineHost : public Host {
 
   fs::path TemporaryFolder() override {
     if (!temp_) temp_ = MakeTemporary(QDir::tempPath().toStdString());
-    return temp_ ? fs::path(temp_->dir.path().toStdString()) : fs::path();
+    return temp_ ? temp_->folder : fs::path();
   }
   void RemoveTemporaryFolder() override { temp_.reset(); }
 

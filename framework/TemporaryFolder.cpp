@@ -13,9 +13,9 @@ namespace fs = std::filesystem;
 namespace fw::detail {
 
 LockedTemporary::~LockedTemporary() {
-  int parent = ::open(dir.native.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int parent = ::open(folder.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (parent >= 0) {
-    RemoveLeftover(parent, Leftover::TemporaryFolder, dir.native.filename().string());
+    RemoveLeftover(parent, Leftover::TemporaryFolder, folder.filename().string());
     ::close(parent);
   }
   if (lock >= 0) ::close(lock);

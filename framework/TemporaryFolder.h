@@ -1,8 +1,6 @@
 #pragma once
 // A run's private temporary folder.
 
-#include <QString>
-
 #include <filesystem>
 #include <memory>
 
@@ -12,16 +10,12 @@ namespace fw::detail {
 // run lives, so that a later run can tell it from one left by a run that was
 // killed. Removed with what it holds when it goes.
 struct LockedTemporary {
-  LockedTemporary(std::filesystem::path folder, int lock) : dir{std::move(folder)}, lock(lock) {}
+  LockedTemporary(std::filesystem::path folder, int lock) : folder(std::move(folder)), lock(lock) {}
   ~LockedTemporary();
   LockedTemporary(const LockedTemporary&) = delete;
   LockedTemporary& operator=(const LockedTemporary&) = delete;
 
-  // Where the folder is; path() as the hosts ask for it.
-  struct Folder {
-    std::filesystem::path native;
-    QString path() const { return QString::fromStdString(native.string()); }
-  } dir;
+  std::filesystem::path folder;
   int lock = -1;
 };
 

@@ -188,7 +188,7 @@ TEST_P(RunsStartingTogetherTest, KeepTheirEntries) {
         std::unique_ptr<fw::detail::LockedTemporary> temporary;
         if (kind == Leftover::TemporaryFolder) {
           temporary = fw::detail::MakeTemporary(folder);
-          name = temporary ? temporary->dir.native.filename().string() : std::string();
+          name = temporary ? temporary->folder.filename().string() : std::string();
           fd = temporary ? temporary->lock : -1;
         } else {
           const int parent = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
